@@ -1,0 +1,22 @@
+# The usual verbs. Everything else lives in scripts/ and CMakeLists.txt.
+JOBS ?= $(shell nproc)
+
+.PHONY: run build test test-host test-renderer test-page test-e2e clean
+
+run: build
+	./build/release/norvane-markdown $(ARGS)
+
+build:
+	scripts/install-deps.sh run
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS) --target norvane-markdown
+
+test:
+	scripts/install-deps.sh test
+	scripts/test.sh all
+
+test-host test-renderer test-page test-e2e:
+	scripts/test.sh $(@:test-%=%)
+
+clean:
+	rm -rf build

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Norvane Markdown needs, and only what is missing.
+# Usage: scripts/install-deps.sh [run|test]   (run: build + start; test: also the test tools)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+want=run
+[ "${1:-}" = test ] && want=test
+
+build_pkgs="g++ cmake make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
+  libbrotli-dev libsodium-dev libcurl4-openssl-dev brotli"
+run_pkgs="libgl1-mesa-dri dbus xdg-utils"
+test_pkgs="googletest libgtest-dev xvfb xauth dbus-x11 xdotool xclip x11-utils imagemagick
+  python3 python3-xlib chromium minisign"
+
+pkgs="$build_pkgs $run_pkgs"
+[ "$want" = test ] && pkgs="$pkgs $test_pkgs"
+
+missing=()
+for p in $pkgs; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+# Node.js may come from elsewhere with its own npm; Debian's npm conflicts with such a build.
+if [ "$want" = test ] && ! command -v npm >/dev/null; then missing+=(nodejs npm); fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ "$want" = test ] && [ -f package.json ]; then
+  if [ ! -d node_modules ] || [ package.json -nt node_modules ] || \
+     { [ -f package-lock.json ] && [ package-lock.json -nt node_modules ]; }; then
+    if [ -f package-lock.json ]; then npm ci --no-audit --no-fund; else npm install --no-audit --no-fund; fi
+    touch node_modules
+  fi
+fi

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the test variant and runs the suites: host (CTest), renderer and page
+# (node --test), and the real-window tests under a private Xvfb and D-Bus session.
+#   scripts/test.sh [all|host|renderer|page|e2e]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-all}
+jobs=$(nproc)
+
+build_test_variant() {
+  cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_TEST_CONTROL=ON -DNORVANE_BUILD_TESTS=ON >/dev/null
+  cmake --build build/test -j "$jobs"
+}
+
+run_host() { (cd build/test && ctest --output-on-failure -j "$jobs"); }
+run_renderer() { node --test tests/renderer/; }
+run_page() { node --test --test-concurrency=1 tests/page/; }
+run_e2e() {
+  # Windows need a display; a test machine has none, so bring a private one.
+  NORVANE_PROGRAM="$PWD/build/test/norvane-markdown-test" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
+    node --test --test-concurrency=1 tests/e2e/
+}
+
+case "$what" in
+  all)
+    build_test_variant
+    run_host
+    run_renderer
+    run_page
+    run_e2e
+    ;;
+  host) build_test_variant; run_host ;;
+  renderer) run_renderer ;;
+  page) run_page ;;
+  e2e) build_test_variant; run_e2e ;;
+  *) echo "unknown suite: $what" >&2; exit 2 ;;
+esac

@@ -1,0 +1,66 @@
+#include "app/commands/dispatcher.hpp"
+
+#include "app/commands/clipboard_commands.hpp"
+#include "app/commands/file_dialogs.hpp"
+#include "app/commands/folders.hpp"
+#include "app/commands/shell_commands.hpp"
+#include "app/commands/text_files.hpp"
+#include "app/commands/update_commands.hpp"
+#include "app/commands/window_commands.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace norvane {
+namespace {
+
+// A command reads its arguments first, in its fixed order; the first argument that
+// cannot be read throws, before any part of the body has run.
+struct Command {
+  std::string_view name;
+  void (*run)(Invocation&);
+};
+
+constexpr std::array<Command, 19> kCommands = {{
+    {"read_dir", read_dir_command},
+    {"open_dir_dialog", open_dir_dialog_command},
+    {"read_text_file", read_text_file_command},
+    {"write_text_file", write_text_file_command},
+    {"open_file_dialog", open_file_dialog_command},
+    {"save_file", save_file_command},
+    {"copy_file_to_clipboard", copy_file_to_clipboard_command},
+    {"write_clipboard_text", write_clipboard_text_command},
+    {"read_clipboard_text", read_clipboard_text_command},
+    {"reveal_in_explorer", reveal_in_explorer_command},
+    {"open_external", open_external_command},
+    {"message_box", message_box_command},
+    {"force_close", force_close_command},
+    {"get_window_count", get_window_count_command},
+    {"open_new_window", open_new_window_command},
+    {"migrate_apply", migrate_apply_command},
+    {"app_version", app_version_command},
+    {"check_update", check_update_command},
+    {"install_update", install_update_command},
+}};
+
+const Command* find_command(std::string_view name) {
+  for (const Command& command : kCommands) {
+    if (command.name == name) return &command;  // exact: same bytes, no case folding or trimming
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool command_dispatcher(Invocation& inv) {
+  const Command* command = find_command(inv.name());
+  if (command == nullptr) return false;
+  try {
+    command->run(inv);
+  } catch (const CommandArgError& e) {
+    answer_command(inv, Answer::rejection(e.what()));
+  }
+  return true;
+}
+
+}  // namespace norvane

@@ -1,0 +1,29 @@
+// Whole-file reading and writing for documents, without ever blocking on a
+// special file or losing the old contents to a failed save.
+#pragma once
+
+#include "framework/result.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace norvane {
+
+// Larger files are refused: with the decoded copy and the page's copy the program
+// would hold several times the size in memory.
+inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
+
+// All bytes of the regular file at `path` (links followed). A folder, FIFO, socket
+// or device fails at once, as does a file larger than kMaxReadBytes.
+Result<std::string> read_regular_file(const std::string& path);
+
+// Replaces the contents of the file at `path`, creating it when missing. An existing
+// regular file is replaced through a flushed temporary file beside it, so a failure
+// leaves the old bytes intact; the permission bits and owner are kept, and a link
+// keeps pointing at its (replaced) target. A file with several hard links, one in a
+// folder where no temporary file can be made, or anything but a regular file is
+// written in place instead.
+Result<Unit> replace_file_contents(const std::string& path, std::string_view bytes);
+
+}  // namespace norvane

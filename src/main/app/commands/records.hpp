@@ -1,0 +1,63 @@
+// The records that the file and folder commands answer with. A record says in
+// itself whether the command succeeded, was dismissed or failed, so these commands
+// never reject for an input or output failure.
+#pragma once
+
+#include "framework/invocation.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane {
+
+// Fields in the order of their JSON keys; unset ones are left out of the JSON.
+struct FileResult {
+  bool ok = false;
+  std::optional<bool> canceled;
+  std::optional<std::string> path;
+  std::optional<std::string> name;
+  std::optional<std::string> text;
+  std::optional<std::string> eol;
+  std::optional<std::string> error;
+
+  static FileResult dismissed();
+  static FileResult failure(std::string error);
+};
+
+struct FolderEntry {
+  std::string name;
+  std::string path;
+  bool is_dir = false;
+};
+
+struct FolderResult {
+  bool ok = false;
+  std::optional<bool> canceled;
+  std::optional<std::string> path;
+  std::optional<std::string> name;
+  std::optional<std::vector<FolderEntry>> entries;
+  std::optional<std::string> error;
+
+  static FolderResult dismissed();
+  static FolderResult failure(std::string error);
+  static FolderResult listing(std::string_view folder, std::vector<FolderEntry> entries);
+};
+
+// The path's last component: trailing separators and a final "." do not count;
+// a root, an empty path or one ending in ".." has none (the empty text). Unlike
+// basename(3), "/" gives "" and "a/." gives "a".
+std::string last_path_component(std::string_view path);
+
+// A success record: the path and its last component as text, `text` and `eol` as given.
+FileResult make_file_result(std::string_view path, std::string text, std::string eol);
+
+// The records' JSON form: compact, keys in field order, non-ASCII written as it is.
+std::string file_result_json(const FileResult& result);
+std::string folder_result_json(const FolderResult& result);
+
+void respond_file_result(Invocation& inv, const FileResult& result);
+void respond_folder_result(Invocation& inv, const FolderResult& result);
+
+}  // namespace norvane

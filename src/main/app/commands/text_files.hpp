@@ -1,0 +1,20 @@
+// Text files as documents: the commands read_text_file and write_text_file and the
+// two operations every file the program opens or saves goes through.
+#pragma once
+
+#include "app/commands/line_endings.hpp"
+#include "framework/invocation.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace norvane {
+
+Result<TextWithEol> read_text_with_eol(const std::string& path);
+Result<Unit> write_text_with_eol(const std::string& path, std::string_view content,
+                                 std::string_view eol);
+
+void read_text_file_command(Invocation& inv);
+void write_text_file_command(Invocation& inv);
+
+}  // namespace norvane

@@ -1,0 +1,20 @@
+// Files handed to the editor from outside: named at start-up or by a later launch.
+#pragma once
+
+#include "framework/application.hpp"
+
+#include <string>
+#include <vector>
+
+namespace norvane {
+
+// At the first finished page load in the process, announces the start-up file.
+void page_load_hook(App& app, const WindowRef& window, PageLoadStage stage);
+
+// Announces the first start-up argument that names a regular file, if any.
+void open_launch_file(App& app, const std::vector<std::string>& args);
+
+// A later launch: focus window "main" and announce its first argument when it is a file.
+void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
+
+}  // namespace norvane

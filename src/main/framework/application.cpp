@@ -1,0 +1,236 @@
+#include "framework/application.hpp"
+
+#include "framework/fault.hpp"
+#include "framework/permissions.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace norvane {
+namespace {
+
+// A per-process secret that only the script injected into each page's top frame
+// knows; messages without it (from sub-frames, say) are refused.
+std::string make_page_token() {
+  std::random_device rd;
+  static const char* hex = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 32; ++i) token.push_back(hex[rd() % 16]);
+  return token;
+}
+
+std::string text_or(const Json& args, const char* key) {
+  if (!args.is_object()) return {};
+  const auto it = args.find(key);
+  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+void hold_close_request(WindowEvent& event) { event.held_ = true; }
+
+App::App(AppContext context, std::unique_ptr<Platform> platform, Hooks hooks)
+    : context_(std::move(context)),
+      platform_(std::move(platform)),
+      hooks_(std::move(hooks)),
+      page_token_(make_page_token()),
+      main_thread_(std::this_thread::get_id()) {
+  platform_->bind(*this);
+}
+
+App::~App() = default;
+
+void App::on_main(std::function<void()> task) {
+  if (on_main_thread()) {
+    task();
+  } else {
+    platform_->post_to_main(std::move(task));
+  }
+}
+
+void App::run() {
+  platform_->post_to_main([this] {
+    for (const WindowSpec& spec : context_.config.windows) {
+      const auto created = platform_->create_window(spec);
+      if (!created.ok()) fail_fast("failed to open window " + spec.label + ": " + created.error());
+    }
+  });
+  platform_->run();
+  for (auto& plugin : plugins_) plugin->shutdown();
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void App::page_message(const WindowRef& window, bool own_origin, const std::string& message_json,
+                       AnswerSink sink) {
+  // Answers may come from a worker thread; the page is only ever answered on the main thread.
+  AnswerSink on_main_sink = [this, sink = std::move(sink)](Answer answer) {
+    on_main([sink, answer = std::move(answer)]() mutable { sink(std::move(answer)); });
+  };
+  const Json message = Json::parse(message_json, nullptr, false);
+  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") ||
+      !message["cmd"].is_string()) {
+    on_main_sink(Answer::rejection("malformed command message"));
+    return;
+  }
+  const std::string command = message["cmd"].get<std::string>();
+  Json args = message.value("args", Json::object());
+  if (args.is_null()) args = Json::object();
+  const bool trusted = own_origin && text_or(message, "token") == page_token_;
+
+  Invocation inv(command, std::move(args), window, *this, std::move(on_main_sink));
+  const std::string denied =
+      check_permission(context_.permissions, command, Caller{window.label, trusted});
+  if (!denied.empty()) {
+    inv.answer(Answer::rejection(denied));
+    return;
+  }
+  if (command.rfind("plugin:", 0) == 0) {
+    dispatch_builtin(window, command, inv.args(), inv);
+    return;
+  }
+  bool taken = false;
+  if (hooks_.command_handler) {
+    try {
+      taken = hooks_.command_handler(inv);
+    } catch (const CommandArgError& e) {
+      if (!inv.answered()) inv.answer(Answer::rejection(e.what()));
+      return;
+    }
+  }
+  if (!taken && !inv.answered()) inv.answer(Answer::rejection("Command " + command + " not found"));
+}
+
+void App::dispatch_builtin(const WindowRef& window, const std::string& command, const Json& args,
+                           Invocation& inv) {
+  if (command == "plugin:event|listen") {
+    // The page names its handler's id itself, so it can file the handler before any
+    // event for it arrives.
+    const Json handler = args.is_object() ? args.value("handler", Json()) : Json();
+    const long long id = handler.is_number_integer() ? handler.get<long long>() : next_listener_id_++;
+    listeners_[window.label][text_or(args, "event")].insert(id);
+    inv.answer(Answer::value_of(id));
+  } else if (command == "plugin:event|unlisten") {
+    const auto id = args.is_object() ? args.value("eventId", 0LL) : 0LL;
+    auto& names = listeners_[window.label];
+    const auto it = names.find(text_or(args, "event"));
+    if (it != names.end()) it->second.erase(id);
+    inv.answer(Answer::value_of(nullptr));
+  } else if (command == "plugin:event|emit") {
+    emit_event(std::nullopt, text_or(args, "event"), args.is_object() ? args.value("payload", Json()) : Json());
+    inv.answer(Answer::value_of(nullptr));
+  } else if (command == "plugin:event|emit_to") {
+    emit_event(text_or(args, "target"), text_or(args, "event"),
+               args.is_object() ? args.value("payload", Json()) : Json());
+    inv.answer(Answer::value_of(nullptr));
+  } else if (command == "plugin:window|set_title") {
+    platform_->set_title(window.label, text_or(args, "title"));
+    inv.answer(Answer::value_of(nullptr));
+  } else {
+    inv.answer(Answer::rejection("Command " + command + " not found"));
+  }
+}
+
+void App::page_load(const WindowRef& window, PageLoadStage stage) {
+  // A new page registers its listeners afresh.
+  if (stage == PageLoadStage::Started) listeners_.erase(window.label);
+  if (hooks_.page_load) hooks_.page_load(*this, window, stage);
+}
+
+bool App::close_requested(const WindowRef& window) {
+  WindowEvent event(WindowEvent::Kind::CloseRequested);
+  for (auto& hook : hooks_.window_events) hook(*this, window, event);
+  return !event.close_held();
+}
+
+void App::window_destroyed(const WindowRef& window) {
+  listeners_.erase(window.label);
+  WindowEvent event(WindowEvent::Kind::Destroyed);
+  for (auto& hook : hooks_.window_events) hook(*this, window, event);
+  if (platform_->window_labels().empty()) platform_->quit();
+}
+
+void App::native_drag_drop(const WindowRef& window, const Json& payload) {
+  emit_event(window.label, kNativeDragDropEvent, payload);
+}
+
+bool App::emit_event(const std::optional<std::string>& target_label, const std::string& name,
+                     const Json& payload) {
+  if (!on_main_thread()) {
+    platform_->post_to_main([this, target_label, name, payload] { emit_event(target_label, name, payload); });
+    return true;
+  }
+  const std::string payload_json = to_json_text(payload);
+  bool delivered = false;
+  for (const auto& [label, names] : listeners_) {
+    if (target_label && *target_label != label) continue;
+    const auto it = names.find(name);
+    if (it == names.end() || it->second.empty()) continue;
+    delivered = platform_->deliver_event(label, name, payload_json) || delivered;
+  }
+  return delivered;
+}
+
+AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_page_load(PageLoadHook hook) {
+  hooks_.page_load = std::move(hook);
+  return *this;
+}
+
+AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
+  hooks_.command_handler = std::move(handler);
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_window_event(WindowEventHook hook) {
+  hooks_.window_events.push_back(std::move(hook));
+  return *this;
+}
+
+std::unique_ptr<App> AppBuilder::build(AppContext context, std::unique_ptr<Platform> platform) {
+  auto app = std::make_unique<App>(std::move(context), std::move(platform), std::move(hooks_));
+  for (auto& plugin : plugins_) {
+    plugin->setup(*app);
+    app->plugins_.push_back(std::move(plugin));
+  }
+  plugins_.clear();
+  return app;
+}
+
+bool broadcast_event(App& app, const std::string& name, const Json& payload) {
+  return app.emit_event(std::nullopt, name, payload);
+}
+
+bool emit_event_to(App& app, const std::string& label, const std::string& name, const Json& payload) {
+  return app.emit_event(label, name, payload);
+}
+
+std::optional<WindowRef> window_by_label(App& app, const std::string& label) {
+  for (const auto& l : app.platform().window_labels()) {
+    if (l == label) return WindowRef{l};
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> window_labels(App& app) { return app.platform().window_labels(); }
+
+Result<WindowRef> create_window(App& app, const WindowSpec& spec) {
+  auto created = app.platform().create_window(spec);
+  if (!created.ok()) return Failure{created.error()};
+  return WindowRef{spec.label};
+}
+
+void set_focus(App& app, const WindowRef& window) { app.platform().focus_window(window.label); }
+
+void destroy_window(App& app, const WindowRef& window) { app.platform().destroy_window(window.label); }
+
+std::string version_text(const App& app) { return app.context().package.version.text(); }
+
+void spawn_task(App& app, std::function<void()> task) { app.tasks().spawn(std::move(task)); }
+
+}  // namespace norvane

@@ -1,0 +1,157 @@
+// The dialog service on GTK: native file choosers and a message box, each shown
+// without an owner window and without a nested main loop; the answer comes from
+// the dialog's "response" signal.
+#include "framework/application.hpp"
+#include "framework/dialogs.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace norvane {
+namespace {
+
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// GTK's patterns are case-sensitive, and a portal-backed chooser takes nothing but
+// patterns: "md" becomes "*.[mM][dD]" so that NOTES.MD shows too.
+std::string any_case_pattern(const std::string& extension) {
+  if (extension == "*") return "*";
+  std::string pattern = "*.";
+  for (const char c : extension) {
+    if (ascii_letter(c)) {
+      pattern += '[';
+      pattern += static_cast<char>(c | 0x20);
+      pattern += static_cast<char>(c & ~0x20);
+      pattern += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      pattern += '[';
+      pattern += c;
+      pattern += ']';
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern;
+}
+
+GtkFileChooserAction action_for(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::ChooseFolder: return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    case DialogKind::SavePath: return GTK_FILE_CHOOSER_ACTION_SAVE;
+    case DialogKind::OpenFile: break;
+  }
+  return GTK_FILE_CHOOSER_ACTION_OPEN;
+}
+
+// An exception must never cross back into GTK's C code.
+template <class F>
+void guarded(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvane: %s failed: %s\n", what, e.what());
+  }
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filters) {
+  for (const DialogFilter& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const std::string& extension : f.extensions) {
+      gtk_file_filter_add_pattern(filter, any_case_pattern(extension).c_str());
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // the first one added is selected
+  }
+}
+
+// The save dialog gets a whole path: its folder opens and its name fills the
+// name box, so confirming unedited answers that very path. A relative path counts
+// from the working folder, as a name typed into the dialog would.
+void suggest_path(GtkFileChooser* chooser, const std::string& path) {
+  if (path.empty()) return;
+  GFile* file = g_file_new_for_path(path.c_str());
+  GFile* parent = g_file_get_parent(file);
+  gchar* base = g_file_get_basename(file);
+  if (parent != nullptr && g_file_query_file_type(parent, G_FILE_QUERY_INFO_NONE, nullptr) ==
+                               G_FILE_TYPE_DIRECTORY) {
+    gtk_file_chooser_set_current_folder_file(chooser, parent, nullptr);
+  }
+  if (base != nullptr && parent != nullptr) {
+    gchar* shown = g_filename_display_name(base);
+    gtk_file_chooser_set_current_name(chooser, shown);
+    g_free(shown);
+  }
+  g_free(base);
+  if (parent != nullptr) g_object_unref(parent);
+  g_object_unref(file);
+}
+
+void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
+  std::unique_ptr<PathAnswer> finished(static_cast<PathAnswer*>(data));
+  std::optional<std::string> path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    // None for an answer that is not a local file.
+    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
+      path = name;
+      g_free(name);
+    }
+  }
+  g_object_unref(native);
+  guarded("a file dialog's answer", [&] { (*finished)(std::move(path)); });
+}
+
+void on_box_response(GtkDialog* box, gint, gpointer data) {
+  std::unique_ptr<std::function<void()>> finished(static_cast<std::function<void()>*>(data));
+  gtk_widget_destroy(GTK_WIDGET(box));
+  guarded("a message box's answer", [&] { (*finished)(); });
+}
+
+class GtkDialogService final : public DialogService {
+ public:
+  std::optional<std::string> documents_dir() const override {
+    if (const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS)) return documents;
+    if (const gchar* home = g_get_home_dir()) return home;
+    return std::nullopt;
+  }
+
+ protected:
+  void show_file_dialog(DialogKind kind, const FileDialog& dialog, PathAnswer finished) override {
+    GtkFileChooserNative* native =
+        gtk_file_chooser_native_new(dialog.title.c_str(), nullptr, action_for(kind), nullptr, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), FALSE);
+    gtk_file_chooser_set_local_only(chooser, TRUE);
+    add_filters(chooser, dialog.filters);
+    if (kind == DialogKind::SavePath) {
+      gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+      suggest_path(chooser, dialog.file_name.value_or(""));
+    }
+    g_signal_connect(native, "response", G_CALLBACK(on_file_response),
+                     new PathAnswer(std::move(finished)));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+  }
+
+  void show_message_box(const MessageBoxSpec& box, std::function<void()> finished) override {
+    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_INFO,
+                                               GTK_BUTTONS_OK, "%s", box.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), box.title.c_str());
+    g_signal_connect(dialog, "response", G_CALLBACK(on_box_response),
+                     new std::function<void()>(std::move(finished)));
+    gtk_widget_show(dialog);
+  }
+};
+
+class DialogPlugin final : public Plugin {
+ public:
+  std::string name() const override { return "dialog"; }
+  void setup(App& app) override { app.services().dialogs = std::make_shared<GtkDialogService>(); }
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_dialog_plugin() { return std::make_unique<DialogPlugin>(); }
+
+}  // namespace norvane

@@ -1,0 +1,148 @@
+#include "framework/gtk/gtk_platform.hpp"
+
+#include "framework/gtk/native_window.hpp"
+#include "framework/gtk/test_control.hpp"
+#include "framework/gtk/web_context.hpp"
+#include "framework/gtk/window_icon.hpp"
+
+#include <cstring>
+
+namespace norvane::gtk {
+
+bool is_own_origin(const char* uri) {
+  if (uri == nullptr) return false;
+  const std::size_t n = std::strlen(kOrigin);
+  return std::strncmp(uri, kOrigin, n) == 0 && (uri[n] == '/' || uri[n] == '\0');
+}
+
+GtkPlatform::GtkPlatform() = default;
+
+GtkPlatform::~GtkPlatform() {
+  windows_.clear();
+  if (context_) g_object_unref(context_);
+}
+
+WebKitWebContext* GtkPlatform::web_context() {
+  if (!context_) context_ = make_web_context(*app_);
+  return context_;
+}
+
+Result<Unit> GtkPlatform::create_window(const WindowSpec& spec) {
+  if (windows_.count(spec.label)) return Failure{"a window with label `" + spec.label + "` already exists"};
+  // Later views share the first one's web process: one process serves every window.
+  WebKitWebView* related = nullptr;
+  for (const auto& [label, w] : windows_) {
+    if (!w->closing) related = w->view;
+  }
+  windows_[spec.label] = std::make_unique<NativeWindow>(*this, spec, web_context(), related);
+  return Unit{};
+}
+
+std::vector<std::string> GtkPlatform::window_labels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, w] : windows_) {
+    if (!w->closing) labels.push_back(label);
+  }
+  return labels;
+}
+
+WebKitWebView* GtkPlatform::view_of(const std::string& label) const {
+  const auto it = windows_.find(label);
+  return it == windows_.end() || it->second->closing ? nullptr : it->second->view;
+}
+
+bool GtkPlatform::focus_window(const std::string& label) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end() || it->second->closing) return false;
+  gtk_window_present(GTK_WINDOW(it->second->window));
+  gtk_widget_grab_focus(GTK_WIDGET(it->second->view));
+  return true;
+}
+
+bool GtkPlatform::destroy_window(const std::string& label) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end() || it->second->closing) return false;
+  it->second->closing = true;
+  gtk_widget_hide(it->second->window);
+  // The caller may be this window's own command, still inside its web view's
+  // callback: destroy the view only once that callback has returned.
+  GtkWidget* window = it->second->window;
+  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer w) -> gboolean {
+    gtk_widget_destroy(GTK_WIDGET(w));
+    return G_SOURCE_REMOVE;
+  }, g_object_ref(window), g_object_unref);
+  return true;
+}
+
+void GtkPlatform::forget(const std::string& label) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end()) return;
+  // Keep the record alive until the end of this call; its handlers are still on the stack.
+  std::unique_ptr<NativeWindow> gone = std::move(it->second);
+  windows_.erase(it);
+  app_->window_destroyed(WindowRef{label});
+  g_idle_add_full(G_PRIORITY_LOW, [](gpointer p) -> gboolean {
+    delete static_cast<NativeWindow*>(p);
+    return G_SOURCE_REMOVE;
+  }, gone.release(), nullptr);
+}
+
+void GtkPlatform::request_close(const std::string& label) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end() || it->second->closing) return;
+  if (app_->close_requested(WindowRef{label})) destroy_window(label);
+}
+
+bool GtkPlatform::set_title(const std::string& label, const std::string& title) {
+  const auto it = windows_.find(label);
+  if (it == windows_.end()) return false;
+  gtk_window_set_title(GTK_WINDOW(it->second->window), valid_utf8(title).c_str());
+  return true;
+}
+
+bool GtkPlatform::deliver_event(const std::string& label, const std::string& name,
+                                const std::string& payload_json) {
+  WebKitWebView* view = view_of(label);
+  if (!view) return false;
+  // Name and payload travel as values, never pasted into the script's source.
+  GVariantDict args;
+  g_variant_dict_init(&args, nullptr);
+  g_variant_dict_insert(&args, "n", "s", valid_utf8(name).c_str());
+  g_variant_dict_insert(&args, "p", "s", valid_utf8(payload_json).c_str());
+  webkit_web_view_call_async_javascript_function(
+      view, "if (window.__norvaneDeliver) window.__norvaneDeliver(n, p);", -1,
+      g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+  return true;
+}
+
+void GtkPlatform::post_to_main(std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer p) -> gboolean {
+    (*static_cast<std::function<void()>*>(p))();
+    return G_SOURCE_REMOVE;
+  }, heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void GtkPlatform::run() {
+  if (!initialised_) {
+    // GTK starts only here, after the single-instance guard let this process run.
+    if (!gtk_init_check(nullptr, nullptr)) {
+      std::fprintf(stderr, "norvane: cannot open the display\n");
+      std::_Exit(1);
+    }
+    initialised_ = true;
+    apply_default_window_icon(app_->context().default_window_icon_pngs);
+    start_test_control(*this);
+  }
+  gtk_main();
+}
+
+void GtkPlatform::quit() { gtk_main_quit(); }
+
+}  // namespace norvane::gtk
+
+namespace norvane {
+
+std::unique_ptr<Platform> make_desktop_platform() { return std::make_unique<gtk::GtkPlatform>(); }
+
+}  // namespace norvane

@@ -1,0 +1,60 @@
+// The desktop platform on GTK 3 and WebKitGTK: one top-level window per label,
+// each holding one web view; all views share one web context.
+#pragma once
+
+#include "framework/application.hpp"
+#include "framework/platform.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace norvane::gtk {
+
+// The program's own origin; every window's page is served from it.
+inline constexpr const char* kScheme = "norvane";
+inline constexpr const char* kOrigin = "norvane://app";
+
+struct NativeWindow;
+
+class GtkPlatform final : public Platform {
+ public:
+  GtkPlatform();
+  ~GtkPlatform() override;
+
+  void bind(App& app) override { app_ = &app; }
+  Result<Unit> create_window(const WindowSpec& spec) override;
+  std::vector<std::string> window_labels() const override;
+  bool focus_window(const std::string& label) override;
+  bool destroy_window(const std::string& label) override;
+  bool set_title(const std::string& label, const std::string& title) override;
+  bool deliver_event(const std::string& label, const std::string& name,
+                     const std::string& payload_json) override;
+  void post_to_main(std::function<void()> task) override;
+  void run() override;
+  void quit() override;
+
+  App& app() { return *app_; }
+  // The view of an open window, or null.
+  WebKitWebView* view_of(const std::string& label) const;
+  // Called by a window when GTK has destroyed it.
+  void forget(const std::string& label);
+  // Handles a close request as the window manager's close button does.
+  void request_close(const std::string& label);
+
+ private:
+  WebKitWebContext* web_context();
+
+  App* app_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::map<std::string, std::unique_ptr<NativeWindow>> windows_;
+  bool initialised_ = false;
+};
+
+// True when `uri` is an address on the program's own origin.
+bool is_own_origin(const char* uri);
+
+}  // namespace norvane::gtk

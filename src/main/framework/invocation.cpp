@@ -1,0 +1,129 @@
+#include "framework/invocation.hpp"
+
+#include <atomic>
+#include <cassert>
+#include <cstdio>
+
+namespace norvane {
+
+struct Invocation::Channel {
+  AnswerSink sink;
+  std::atomic<bool> answered{false};
+};
+
+Invocation::Invocation(std::string name, Json args, WindowRef window, App& app, AnswerSink sink,
+                       bool bytes_payload)
+    : name_(std::move(name)),
+      args_(std::move(args)),
+      window_(std::move(window)),
+      app_(&app),
+      bytes_payload_(bytes_payload),
+      channel_(std::make_shared<Channel>()) {
+  channel_->sink = std::move(sink);
+}
+
+Invocation::~Invocation() {
+  if (channel_ && !channel_->answered.load()) {
+    // Every path must answer; a forgotten answer would leave the page waiting forever.
+    std::fprintf(stderr, "norvane: command %s was never answered\n", name_.c_str());
+    answer(Answer::rejection("command " + name_ + " ended without an answer"));
+  }
+}
+
+bool Invocation::answered() const { return channel_ && channel_->answered.load(); }
+
+void Invocation::answer(Answer answer) {
+  if (!channel_ || channel_->answered.exchange(true)) {
+    std::fprintf(stderr, "norvane: command %s answered twice\n", name_.c_str());
+    assert(false && "a command was answered twice");
+    return;
+  }
+  if (channel_->sink) channel_->sink(std::move(answer));
+}
+
+namespace {
+
+[[noreturn]] void reject_arg(const Invocation& inv, std::string_view key, const std::string& reason) {
+  throw CommandArgError("invalid args `" + std::string(key) + "` for command `" + inv.name() +
+                        "`: " + reason);
+}
+
+// Describes a JSON value the way a typed reader reports a mismatch.
+std::string describe(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "boolean `" + v.dump() + "`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + v.dump() + "`";
+    case Json::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case Json::value_t::string: return "string " + to_json_text(v);
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+// The value under `key`, or the missing-key / bytes-payload rejection.
+const Json* value_for(const Invocation& inv, std::string_view key, bool required) {
+  if (inv.bytes_payload()) {
+    reject_arg(inv, key, "command " + inv.name() + " expected a value for key " + std::string(key) +
+                             " but the IPC call used a bytes payload");
+  }
+  const Json& args = inv.args();
+  if (args.is_object()) {
+    const auto it = args.find(std::string(key));
+    if (it != args.end()) return &*it;
+  }
+  if (required) {
+    reject_arg(inv, key, "command " + inv.name() + " missing required key " + std::string(key));
+  }
+  return nullptr;
+}
+
+[[noreturn]] void mismatch(const Invocation& inv, std::string_view key, const Json& v,
+                           const char* expected) {
+  reject_arg(inv, key, "invalid type: " + describe(v) + ", expected " + expected);
+}
+
+}  // namespace
+
+std::string command_arg_string(const Invocation& inv, std::string_view key) {
+  const Json& v = *value_for(inv, key, true);
+  if (!v.is_string()) mismatch(inv, key, v, "a string");
+  return v.get<std::string>();
+}
+
+std::optional<std::string> command_arg_optional_string(const Invocation& inv, std::string_view key) {
+  const Json* v = value_for(inv, key, false);
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  if (!v->is_string()) mismatch(inv, key, *v, "a string");
+  return v->get<std::string>();
+}
+
+bool command_arg_bool(const Invocation& inv, std::string_view key) {
+  const Json& v = *value_for(inv, key, true);
+  if (!v.is_boolean()) mismatch(inv, key, v, "a boolean");
+  return v.get<bool>();
+}
+
+std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view key) {
+  const Json& v = *value_for(inv, key, true);
+  if (!v.is_array()) mismatch(inv, key, v, "a sequence");
+  return std::vector<Json>(v.begin(), v.end());
+}
+
+WindowRef command_arg_window(const Invocation& inv) { return inv.window(); }
+
+App& command_arg_app(const Invocation& inv) { return inv.app(); }
+
+void answer_command(Invocation& inv, Answer answer) { inv.answer(std::move(answer)); }
+
+void answer_unit_or_error(Invocation& inv, const Result<Unit>& result) {
+  inv.answer(result.ok() ? Answer::value_of(nullptr) : Answer::rejection(result.error()));
+}
+
+void answer_text_or_error(Invocation& inv, const Result<std::string>& result) {
+  inv.answer(result.ok() ? Answer::value_of(result.value()) : Answer::rejection(result.error()));
+}
+
+}  // namespace norvane

@@ -1,0 +1,83 @@
+// One page command as the command handler receives it, the readers of its
+// arguments and the ways to answer it.
+#pragma once
+
+#include "framework/json.hpp"
+#include "framework/result.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane {
+
+class App;
+
+// A window is known by its label ("main", "win-1", ...).
+struct WindowRef {
+  std::string label;
+};
+
+// What settles the page's promise: a JSON value, or a rejection whose value is a text.
+struct Answer {
+  bool ok;
+  Json value;
+  static Answer value_of(Json v) { return {true, std::move(v)}; }
+  static Answer rejection(std::string text) { return {false, Json(std::move(text))}; }
+};
+
+using AnswerSink = std::function<void(Answer)>;
+
+class Invocation {
+ public:
+  Invocation(std::string name, Json args, WindowRef window, App& app, AnswerSink sink,
+             bool bytes_payload = false);
+  Invocation(Invocation&&) noexcept = default;
+  Invocation& operator=(Invocation&&) noexcept = default;
+  Invocation(const Invocation&) = delete;
+  Invocation& operator=(const Invocation&) = delete;
+  ~Invocation();
+
+  const std::string& name() const { return name_; }
+  const Json& args() const { return args_; }
+  const WindowRef& window() const { return window_; }
+  App& app() const { return *app_; }
+  bool bytes_payload() const { return bytes_payload_; }
+  bool answered() const;
+
+  // Settles the page's call. A second answer is a programming fault: it is reported
+  // on standard error (and stops a debug build) but never ends a user's session.
+  void answer(Answer answer);
+
+ private:
+  struct Channel;
+  std::string name_;
+  Json args_;
+  WindowRef window_;
+  App* app_;
+  bool bytes_payload_;
+  std::shared_ptr<Channel> channel_;
+};
+
+// Thrown by the argument readers; the command handler answers it as a rejection.
+class CommandArgError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string command_arg_string(const Invocation& inv, std::string_view key);
+std::optional<std::string> command_arg_optional_string(const Invocation& inv, std::string_view key);
+bool command_arg_bool(const Invocation& inv, std::string_view key);
+std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view key);
+WindowRef command_arg_window(const Invocation& inv);
+App& command_arg_app(const Invocation& inv);
+
+void answer_command(Invocation& inv, Answer answer);
+void answer_unit_or_error(Invocation& inv, const Result<Unit>& result);
+void answer_text_or_error(Invocation& inv, const Result<std::string>& result);
+
+}  // namespace norvane

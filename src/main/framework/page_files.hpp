@@ -1,0 +1,47 @@
+// The page files compiled into the program and the resolution of a request
+// address to one of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvane {
+
+// One embedded file: brotli-compressed bytes and the size they decompress to.
+struct EmbeddedFile {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t original_size;
+};
+
+struct ServedFile {
+  std::string key;           // e.g. "/index.html"
+  std::string content_type;  // e.g. "text/html; charset=utf-8"
+  std::string bytes;
+};
+
+class PageFiles {
+ public:
+  PageFiles() = default;
+  explicit PageFiles(std::map<std::string, EmbeddedFile> table) : table_(std::move(table)) {}
+
+  // The decompressed bytes of the file under `key`, or none.
+  std::optional<std::string> get(const std::string& key) const;
+
+  // Resolves a request path (what follows the origin, e.g. "/a/b?x#y") to a file.
+  // Every address yields a file: an unknown one gets the markup.
+  ServedFile serve(std::string_view request_path) const;
+
+  // The key that `serve` looks up for a request path, before the fallbacks.
+  static std::string key_for(std::string_view request_path);
+  static std::string content_type_for(std::string_view key);
+
+ private:
+  std::map<std::string, EmbeddedFile> table_;
+};
+
+}  // namespace norvane

@@ -1,0 +1,15 @@
+// UTF-8 decoding with replacement, as the WHATWG encoding standard does it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace norvane::utf8 {
+
+// Returns `bytes` with each maximal invalid subsequence replaced by one U+FFFD.
+std::string decode_lossy(std::string_view bytes);
+
+// True when `bytes` is valid UTF-8.
+bool is_valid(std::string_view bytes);
+
+}  // namespace norvane::utf8

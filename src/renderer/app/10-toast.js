@@ -1,0 +1,22 @@
+// Notice: the short message at the bottom of the window that confirms a finished action (`toast`).
+
+const toastEl = document.getElementById('toast');
+let toastFadeTimer = 0;
+let toastHideTimer = 0;
+
+function toast(msg) {
+  toastEl.textContent = String(msg);
+  toastEl.hidden = false;
+  // Let the browser see the element once without `show`, so the fade-in runs
+  // instead of the notice popping up at full opacity.
+  void toastEl.offsetHeight;
+  // A frame callback left over from an earlier call must not bring back a notice
+  // that has already been put away.
+  requestAnimationFrame(() => { if (!toastEl.hidden) toastEl.classList.add('show'); });
+  clearTimeout(toastFadeTimer);
+  clearTimeout(toastHideTimer);
+  toastFadeTimer = setTimeout(() => {
+    toastEl.classList.remove('show');
+    toastHideTimer = setTimeout(() => { toastEl.hidden = true; }, 200);
+  }, 1600);
+}

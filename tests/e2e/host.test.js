@@ -1,0 +1,117 @@
+// The host foundation in a real window: the main window, the served page, the
+// permission gate, events between windows, lasting local storage, single instance.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Program, until, sleep, windowsTitled } = require('./program');
+
+const UNTITLED = '未命名 — Norvane Markdown';
+
+test('the host foundation', async (t) => {
+  const program = await Program.start();
+  t.after(() => program.stop());
+
+  await t.test('window "main" maps untitled at 1380 x 880 with a minimum of 860 x 520', async () => {
+    const [id] = await until('the main window', () => windowsTitled(UNTITLED).length === 1 && windowsTitled(UNTITLED));
+    const geometry = execFileSync('xdotool', ['getwindowgeometry', id], { encoding: 'utf8' });
+    assert.match(geometry, /Geometry: 1380x880/);
+    const hints = execFileSync('xprop', ['-id', id, 'WM_NORMAL_HINTS'], { encoding: 'utf8' });
+    assert.match(hints, /minimum size: 860 by 520/);
+    assert.deepEqual(await program.control.windows(), ['main']);
+  });
+
+  await t.test('the page sets its own window title', async () => {
+    await program.eval("await hostApi.window.setTitle('● 笔记.md — Norvane Markdown')");
+    await until('the new title', () => windowsTitled('● 笔记.md — Norvane Markdown').length === 1);
+    await program.eval(`await hostApi.window.setTitle(${JSON.stringify(UNTITLED)})`);
+  });
+
+  await t.test('every address on the origin answers a page file', async () => {
+    const result = await program.eval(`
+      const markup = await fetch('/nope/x?y#z');
+      const css = await fetch('/style.css');
+      return {
+        markup: (await markup.text()).slice(0, 15).toLowerCase(),
+        markupType: markup.headers.get('content-type'),
+        cssType: css.headers.get('content-type'),
+        csp: css.headers.get('content-security-policy'),
+        scripts: [...document.scripts].map((s) => s.getAttribute('src')),
+      };`);
+    assert.equal(result.markup, '<!doctype html>');
+    assert.match(result.markupType, /^text\/html/);
+    assert.match(result.cssType, /^text\/css/);
+    assert.equal(result.csp, null);
+    assert.deepEqual(result.scripts, ['markdown.js', 'host-bridge.js', 'app.js']);
+  });
+
+  await t.test('the gate refuses what the page may not call', async () => {
+    const denied = await program.control.evalRaw("return await hostApi.invoke('plugin:updater|check')");
+    assert.deepEqual(denied, { id: denied.id, ok: false, error: 'Command plugin:updater|check not allowed by ACL' });
+    const unknown = await program.control.evalRaw("return await hostApi.invoke('no_such_command', {})");
+    assert.equal(unknown.error, 'Command no_such_command not found');
+    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+    // A message that does not come through the injected API (as from a sub-frame) is refused.
+    const raw = await program.control.evalRaw(`
+      const reply = await window.webkit.messageHandlers.norvane.postMessage(JSON.stringify({cmd: 'app_version', args: {}}));
+      return JSON.parse(reply);`);
+    assert.deepEqual(raw.value, { ok: false, error: 'Command app_version not allowed by ACL' });
+  });
+
+  await t.test('events reach every window, the sender included', async () => {
+    assert.equal((await program.control.openWindow('win-1')).ok, true);
+    await program.waitForPage('win-1');
+    const listen = "window.__got = []; await hostApi.listen('ping', (e) => window.__got.push(e.payload)); return true";
+    await program.eval(listen, 'main');
+    await program.eval(listen, 'win-1');
+    await program.eval("await hostApi.emit('ping', {from: 'win-1', text: '你好'})", 'win-1');
+    for (const w of ['main', 'win-1']) {
+      const got = await until(`the event in ${w}`, async () => {
+        const g = await program.eval('return window.__got', w);
+        return g.length ? g : null;
+      });
+      assert.deepEqual(got, [{ from: 'win-1', text: '你好' }]);
+    }
+    // Stopping a listener stops its deliveries.
+    await program.eval("const stop = await hostApi.listen('pong', () => { window.__pong = true; }); stop(); await hostApi.emit('pong', 1); await new Promise((r) => setTimeout(r, 200)); return true", 'main');
+    assert.equal(await program.eval('return window.__pong === true', 'main'), false);
+  });
+
+  await t.test('a close request is held while the page does not answer it', async () => {
+    await program.control.requestClose('win-1');
+    await sleep(300);
+    assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
+  });
+
+  await t.test('a later launch hands over its arguments unchanged and ends', async () => {
+    await program.eval("window.__launches = []; await hostApi.listen('test:second-instance', (e) => window.__launches.push(e.payload)); return true");
+    const sub = path.join(program.home, 'sub dir');
+    fs.mkdirSync(sub, { recursive: true });
+    const args = ['-dash.md', 'a b', '--flag=1', '中文'];
+    const started = Date.now();
+    const exit = await program.launchAgain(args, sub);
+    assert.deepEqual(exit, { code: 0, signal: null });
+    assert.ok(Date.now() - started < 10000);
+    const launches = await until('the hand-over', async () => {
+      const l = await program.eval('return window.__launches');
+      return l.length ? l : null;
+    });
+    assert.deepEqual(launches[0].args.slice(1), args);
+    assert.equal(launches[0].cwd, sub);
+    assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
+  });
+});
+
+test('local storage written in one run is there in the next', async () => {
+  const first = await Program.start();
+  await first.eval("localStorage.setItem('md-editor-probe', 'kept 持久'); return true");
+  await first.stop(1000);
+  const second = await Program.start({ home: first.home });
+  try {
+    assert.equal(await second.eval("return localStorage.getItem('md-editor-probe')"), 'kept 持久');
+  } finally {
+    await second.stop();
+  }
+});

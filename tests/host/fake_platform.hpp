@@ -1,0 +1,92 @@
+// A platform without a desktop: windows are labels, events and titles are recorded.
+#pragma once
+
+#include "framework/application.hpp"
+#include "framework/platform.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace norvane::testing {
+
+struct DeliveredEvent {
+  std::string label, name, payload_json;
+};
+
+class FakePlatform : public Platform {
+ public:
+  struct Log {
+    std::vector<std::string> windows;
+    std::vector<std::string> focused;
+    std::vector<std::string> destroyed;
+    std::vector<std::pair<std::string, std::string>> titles;
+    std::vector<DeliveredEvent> events;
+    std::vector<WindowSpec> created;
+    std::deque<std::function<void()>> posted;
+    std::string fail_create;  // when set, create_window fails with this text
+  };
+
+  explicit FakePlatform(std::shared_ptr<Log> log) : log_(std::move(log)) {}
+
+  void bind(App& app) override { app_ = &app; }
+  Result<Unit> create_window(const WindowSpec& spec) override {
+    if (!log_->fail_create.empty()) return Failure{log_->fail_create};
+    log_->created.push_back(spec);
+    log_->windows.push_back(spec.label);
+    return Unit{};
+  }
+  std::vector<std::string> window_labels() const override { return log_->windows; }
+  bool focus_window(const std::string& label) override {
+    log_->focused.push_back(label);
+    return true;
+  }
+  bool destroy_window(const std::string& label) override {
+    auto& w = log_->windows;
+    const auto it = std::find(w.begin(), w.end(), label);
+    if (it == w.end()) return false;
+    w.erase(it);
+    log_->destroyed.push_back(label);
+    app_->window_destroyed(WindowRef{label});
+    return true;
+  }
+  bool set_title(const std::string& label, const std::string& title) override {
+    log_->titles.emplace_back(label, title);
+    return true;
+  }
+  bool deliver_event(const std::string& label, const std::string& name,
+                     const std::string& payload_json) override {
+    log_->events.push_back({label, name, payload_json});
+    return true;
+  }
+  void post_to_main(std::function<void()> task) override { log_->posted.push_back(std::move(task)); }
+  void run() override {}
+  void quit() override { quit_ = true; }
+
+  bool quit_ = false;
+
+ private:
+  std::shared_ptr<Log> log_;
+  App* app_ = nullptr;
+};
+
+// An application on the fake platform with the given command handler.
+inline std::unique_ptr<App> make_test_app(std::shared_ptr<FakePlatform::Log> log,
+                                          CommandHandler handler = {}, AppContext context = {}) {
+  AppBuilder builder;
+  if (handler) builder.invoke_handler(std::move(handler));
+  return builder.build(std::move(context), std::make_unique<FakePlatform>(std::move(log)));
+}
+
+// Calls a command the way the program's own page does and returns its answer.
+inline Answer call_command(App& app, const std::string& window, const std::string& command,
+                           const Json& args = Json::object()) {
+  Answer result{false, Json("no answer")};
+  Json message = {{"cmd", command}, {"args", args}, {"token", app.page_token()}};
+  app.page_message(WindowRef{window}, true, to_json_text(message),
+                   [&](Answer a) { result = std::move(a); });
+  return result;
+}
+
+}  // namespace norvane::testing

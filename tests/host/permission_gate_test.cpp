@@ -1,0 +1,111 @@
+#include "app/context/app_context.hpp"
+#include "fake_platform.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvane {
+namespace {
+
+using testing::FakePlatform;
+
+AppContext context_with_grants() {
+  AppContext c;
+  c.permissions = resolved_grants();
+  return c;
+}
+
+struct GateTest : ::testing::Test {
+  std::shared_ptr<FakePlatform::Log> log = std::make_shared<FakePlatform::Log>();
+  std::unique_ptr<App> app = testing::make_test_app(
+      log,
+      [](Invocation& inv) {
+        if (inv.name() != "known") return false;
+        inv.answer(Answer::value_of("ran"));
+        return true;
+      },
+      context_with_grants());
+
+  Answer send(const Json& message, bool own_origin = true, const std::string& window = "main") {
+    Answer result{false, Json("no answer")};
+    app->page_message(WindowRef{window}, own_origin, to_json_text(message), [&](Answer a) { result = std::move(a); });
+    return result;
+  }
+  Json message(const std::string& cmd, Json args = Json::object()) {
+    return {{"token", app->page_token()}, {"cmd", cmd}, {"args", std::move(args)}};
+  }
+};
+
+TEST_F(GateTest, ProgramCommandsPassForTheOwnPageAndUnknownNamesAreNotFound) {
+  EXPECT_EQ(send(message("known")).value, "ran");
+  const Answer unknown = send(message("Known"));
+  EXPECT_FALSE(unknown.ok);
+  EXPECT_EQ(unknown.value, "Command Known not found");
+}
+
+TEST_F(GateTest, BuiltinOperationsNeedAGrant) {
+  const Answer updater = send(message("plugin:updater|check"));
+  EXPECT_FALSE(updater.ok);
+  EXPECT_EQ(updater.value, "Command plugin:updater|check not allowed by ACL");
+  for (const char* window : {"main", "win-1", "win-27"}) {
+    EXPECT_TRUE(send(message("plugin:event|listen", {{"event", "x"}, {"handler", 1}}), true, window).ok) << window;
+    EXPECT_TRUE(send(message("plugin:window|set_title", {{"title", "T"}}), true, window).ok) << window;
+  }
+}
+
+TEST_F(GateTest, CallsFromOutsideTheOwnPageAreRefused) {
+  // A foreign address, and a frame that does not know the page token, are both outside.
+  Json no_token = message("known");
+  no_token.erase("token");
+  for (const auto& [msg, own] : {std::pair{message("known"), false}, std::pair{no_token, true}}) {
+    const Answer a = send(msg, own);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.value, "Command known not allowed by ACL");
+  }
+  EXPECT_EQ(send(message("plugin:event|emit", {{"event", "x"}}), false).value,
+            "Command plugin:event|emit not allowed by ACL");
+}
+
+TEST_F(GateTest, MalformedMessagesAreRejectedNotFatal) {
+  Answer result{true, nullptr};
+  for (const std::string text : {"", "not json", "[1,2]", "{\"cmd\":5}", "{\"args\":{}}"}) {
+    app->page_message(WindowRef{"main"}, true, text, [&](Answer a) { result = std::move(a); });
+    EXPECT_FALSE(result.ok) << text;
+  }
+}
+
+TEST_F(GateTest, EventsReachTheListeningPagesIncludingTheSender) {
+  log->windows = {"main", "win-1", "win-2"};
+  send(message("plugin:event|listen", {{"event", "mig:request"}, {"handler", 4}}), true, "main");
+  send(message("plugin:event|listen", {{"event", "mig:request"}, {"handler", 1}}), true, "win-1");
+  send(message("plugin:event|listen", {{"event", "other"}, {"handler", 2}}), true, "win-2");
+  send(message("plugin:event|emit", {{"event", "mig:request"}, {"payload", {{"a", "中"}}}}), true, "main");
+  ASSERT_EQ(log->events.size(), 2u);
+  EXPECT_EQ(log->events[0].label, "main");
+  EXPECT_EQ(log->events[1].label, "win-1");
+  EXPECT_EQ(log->events[0].payload_json, "{\"a\":\"中\"}");
+
+  // Stopping a listener, or a new page load, ends the deliveries to that page.
+  send(message("plugin:event|unlisten", {{"event", "mig:request"}, {"eventId", 4}}), true, "main");
+  app->page_load(WindowRef{"win-1"}, PageLoadStage::Started);
+  log->events.clear();
+  EXPECT_FALSE(broadcast_event(*app, "mig:request", nullptr));
+  EXPECT_TRUE(log->events.empty());
+}
+
+TEST_F(GateTest, SetTitleActsOnTheCallingWindow) {
+  send(message("plugin:window|set_title", {{"title", "● a.md — Norvane Markdown"}}), true, "win-3");
+  ASSERT_EQ(log->titles.size(), 1u);
+  EXPECT_EQ(log->titles[0], (std::pair<std::string, std::string>{"win-3", "● a.md — Norvane Markdown"}));
+}
+
+TEST_F(GateTest, DestroyingTheLastWindowEndsTheLoop) {
+  log->windows = {"main", "win-1"};
+  auto& platform = static_cast<FakePlatform&>(app->platform());
+  destroy_window(*app, WindowRef{"main"});
+  EXPECT_FALSE(platform.quit_);
+  destroy_window(*app, WindowRef{"win-1"});
+  EXPECT_TRUE(platform.quit_);
+}
+
+}  // namespace
+}  // namespace norvane

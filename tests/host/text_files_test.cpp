@@ -1,0 +1,265 @@
+// read_text_file and write_text_file: decoding, line endings, bytes on disk, the
+// failure texts, special files, and a save that never destroys the old file.
+#include "command_test_support.hpp"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+namespace norvane::testing {
+namespace {
+
+using TextFilesTest = CommandTest;
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+Json success(const std::string& path, const std::string& text, const std::string& eol) {
+  return {{"ok", true}, {"path", path}, {"name", path.substr(path.rfind('/') + 1)},
+          {"text", text}, {"eol", eol}};
+}
+
+Json failure(const std::string& error) { return {{"ok", false}, {"error", error}}; }
+
+TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
+  struct Case {
+    std::string bytes, text, eol;
+  };
+  const std::vector<Case> cases = {
+      {"", "", "\n"},
+      {"\xEF\xBB\xBF", "", "\n"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", "\n"},  // only one mark is dropped
+      {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF", "\n"},
+      {"a\r\nb\nc", "a\nb\nc", "\r\n"},  // one CR LF anywhere decides the ending
+      {"a\nb\nc\r\n", "a\nb\nc\n", "\r\n"},
+      {"a\rb", "a\nb", "\n"},
+      {"\r\r\n", "\n\n", "\r\n"},
+      {"\r", "\n", "\n"},
+      {"no break", "no break", "\n"},
+      {"\xE0\x80", kFffd + kFffd, "\n"},  // one replacement per maximal invalid sequence
+      {"a\xF0\x9F\x98", "a" + kFffd, "\n"},  // a truncated sequence at the end is one error
+      {"\xC3\r\n", kFffd + "\n", "\r\n"},
+      {std::string("\xFF\xFE" "a\x00" "\n\x00", 6), kFffd + kFffd + std::string("a\0\n\0", 4), "\n"},  // UTF-16 is not guessed
+      {"中文 \"q\" \\ \t", "中文 \"q\" \\ \t", "\n"},
+  };
+  const std::string path = dir_ / "doc.md";
+  for (const Case& c : cases) {
+    write_bytes(path, c.bytes);
+    EXPECT_EQ(record("read_text_file", {{"path", path}}), success(path, c.text, c.eol))
+        << ::testing::PrintToString(c.bytes);
+  }
+}
+
+TEST_F(TextFilesTest, WritesTheDocumentsLineEndingByteForByte) {
+  struct Case {
+    std::string content, eol, bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a\nb", "\r\n", "a\r\nb"},
+      {"a\nb", "\n", "a\nb"},
+      {"a\nb", "\r", "a\nb"},  // only exactly CR LF changes bytes
+      {"a\nb", "", "a\nb"},
+      {"a\nb", "CRLF", "a\nb"},
+      {"a\r\nb", "\r\n", "a\r\r\nb"},  // a CR already there is left alone
+      {"a\rb", "\r\n", "a\rb"},
+      {"\n\n", "\r\n", "\r\n\r\n"},
+      {"中文\n", "\r\n", "中文\r\n"},
+      {"", "\r\n", ""},
+  };
+  const std::string path = dir_ / "out.md";
+  for (const Case& c : cases) {
+    write_bytes(path, "an older and much longer text that must not survive");
+    EXPECT_EQ(record("write_text_file", {{"path", path}, {"content", c.content}, {"eol", c.eol}}),
+              success(path, "", c.eol));
+    EXPECT_EQ(read_bytes(path), c.bytes) << ::testing::PrintToString(c.content);
+  }
+}
+
+TEST_F(TextFilesTest, ReadingBackWhatWasWrittenGivesTheSameDocument) {
+  const std::string path = dir_ / "round.md";
+  record("write_text_file", {{"path", path}, {"content", "a\nb\n"}, {"eol", "\r\n"}});
+  EXPECT_EQ(record("read_text_file", {{"path", path}}), success(path, "a\nb\n", "\r\n"));
+  // Without any line break there is no CR LF to find.
+  record("write_text_file", {{"path", path}, {"content", "ab"}, {"eol", "\r\n"}});
+  EXPECT_EQ(record("read_text_file", {{"path", path}}), success(path, "ab", "\n"));
+}
+
+TEST_F(TextFilesTest, AnswersSystemFailuresInsideTheRecord) {
+  const std::string folder = dir_ / "sub";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  EXPECT_EQ(record("read_text_file", {{"path", dir_ / "missing.md"}}),
+            failure("No such file or directory (os error 2)"));
+  EXPECT_EQ(record("read_text_file", {{"path", folder}}), failure("Is a directory (os error 21)"));
+  EXPECT_EQ(record("write_text_file", {{"path", folder}, {"content", "x"}, {"eol", "\n"}}),
+            failure("Is a directory (os error 21)"));
+  EXPECT_EQ(record("write_text_file", {{"path", dir_ / "no/such/a.md"}, {"content", "x"}, {"eol", "\n"}}),
+            failure("No such file or directory (os error 2)"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "no"));
+}
+
+TEST_F(TextFilesTest, APathWithANulIsRefusedNotCutShort) {
+  const std::string cut = dir_ / "a";
+  write_bytes(cut, "keep");
+  const std::string with_nul = cut + std::string("\0b", 2);
+  const Json refused = failure("路径中含有 NUL 字符，无法使用");
+  EXPECT_EQ(record("read_text_file", {{"path", with_nul}}), refused);
+  EXPECT_EQ(record("write_text_file", {{"path", with_nul}, {"content", "x"}, {"eol", "\n"}}), refused);
+  EXPECT_EQ(record("read_dir", {{"path", dir_.path() + std::string("\0", 1)}}), refused);
+  EXPECT_EQ(read_bytes(cut), "keep");
+}
+
+TEST_F(TextFilesTest, SpecialFilesAreRefusedAtOnceInsteadOfRead) {
+  const std::string fifo = dir_ / "pipe.md";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string socket_path = dir_ / "sock.md";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  // In a child with a hang guard: a read that blocked would never come back.
+  const ChildOutcome outcome = run_in_child({.hang_guard_seconds = 20}, [&] {
+    std::string out;
+    for (const std::string& path : {fifo, socket_path, std::string("/dev/zero"), std::string("/dev/null")}) {
+      out += to_json_text(record("read_text_file", {{"path", path}})) + "\n";
+    }
+    return out;
+  });
+  ::close(sock);
+  const std::string refused = to_json_text(failure("不是普通文件，无法打开")) + "\n";
+  EXPECT_EQ(outcome.output, refused + refused + refused + refused);
+}
+
+TEST_F(TextFilesTest, AFileOverTheSizeLimitIsRefusedWithAClearText) {
+  const std::string big = dir_ / "big.md";
+  const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, 256ll * 1024 * 1024 + 1), 0);  // sparse: takes no room
+  ::close(fd);
+  EXPECT_EQ(record("read_text_file", {{"path", big}}), failure("文件过大（超过 256 MiB），无法打开"));
+}
+
+TEST_F(TextFilesTest, LinksAreFollowedWhenReading) {
+  write_bytes(dir_ / "target.md", "t\r\n");
+  ASSERT_EQ(::symlink("target.md", (dir_ / "link.md").c_str()), 0);
+  EXPECT_EQ(record("read_text_file", {{"path", dir_ / "link.md"}}), success(dir_ / "link.md", "t\n", "\r\n"));
+}
+
+// --- a save never destroys the old file ----------------------------------------
+
+TEST_F(TextFilesTest, AFailedSaveLeavesTheOldBytesAndNoTemporaryFile) {
+  const std::string path = dir_ / "keep.md";
+  write_bytes(path, "the old text");
+  const std::string big(64 * 1024, 'x');
+  // The size limit makes the system refuse the write halfway, as a full disk would.
+  const ChildOutcome outcome = run_in_child({.file_size_limit = 4096}, [&] {
+    return to_json_text(record("write_text_file", {{"path", path}, {"content", big}, {"eol", "\n"}}));
+  });
+  EXPECT_EQ(outcome.output, to_json_text(failure("File too large (os error 27)")));
+  EXPECT_EQ(read_bytes(path), "the old text");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.path())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"keep.md"});
+}
+
+TEST_F(TextFilesTest, ASaveReplacesTheFileButKeepsItsPermissionsAndOwner) {
+  const std::string path = dir_ / "mode.md";
+  write_bytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  give_to_nobody(path);
+  struct stat before {};
+  ::stat(path.c_str(), &before);
+
+  record("write_text_file", {{"path", path}, {"content", "new"}, {"eol", "\n"}});
+  struct stat after {};
+  ::stat(path.c_str(), &after);
+  EXPECT_EQ(read_bytes(path), "new");
+  EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of replaced";
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
+TEST_F(TextFilesTest, ANewFileGetsThePermissionsTheUmaskAsksFor) {
+  const mode_t old_mask = ::umask(027);
+  record("write_text_file", {{"path", dir_ / "fresh.md"}, {"content", "x"}, {"eol", "\n"}});
+  ::umask(old_mask);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "fresh.md").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(TextFilesTest, ASymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+  write_bytes(dir_ / "real.md", "old");
+  ASSERT_EQ(::symlink("real.md", (dir_ / "link.md").c_str()), 0);
+  EXPECT_EQ(record("write_text_file", {{"path", dir_ / "link.md"}, {"content", "new"}, {"eol", "\n"}}),
+            success(dir_ / "link.md", "", "\n"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "link.md"));
+  EXPECT_EQ(read_bytes(dir_ / "real.md"), "new");
+}
+
+TEST_F(TextFilesTest, AFileWithSeveralHardLinksIsWrittenInPlace) {
+  write_bytes(dir_ / "one.md", "old");
+  ASSERT_EQ(::link((dir_ / "one.md").c_str(), (dir_ / "two.md").c_str()), 0);
+  const ino_t inode = inode_of(dir_ / "one.md");
+  record("write_text_file", {{"path", dir_ / "one.md"}, {"content", "new"}, {"eol", "\n"}});
+  EXPECT_EQ(inode_of(dir_ / "one.md"), inode);
+  EXPECT_EQ(read_bytes(dir_ / "two.md"), "new");
+}
+
+// --- as an ordinary user ---------------------------------------------------------
+
+class TextFilesAsUserTest : public CommandTest {
+ protected:
+  void SetUp() override { ::chmod(dir_.path().c_str(), 0755); }
+
+  // Runs `body` as "nobody"; skips the test when that is impossible.
+  std::string as_user(const std::function<std::string()>& body) {
+    const ChildOutcome outcome = run_in_child({.as_ordinary_user = true}, body);
+    if (!outcome.ran) return "skip";
+    return outcome.output;
+  }
+};
+
+TEST_F(TextFilesAsUserTest, AFileTheUserMayNotReadFailsWithTheSystemsText) {
+  write_bytes(dir_ / "secret.md", "s");
+  ::chmod((dir_ / "secret.md").c_str(), 0000);
+  const std::string out = as_user([&] { return to_json_text(record("read_text_file", {{"path", dir_ / "secret.md"}})); });
+  if (out == "skip") GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(out, to_json_text(failure("Permission denied (os error 13)")));
+}
+
+TEST_F(TextFilesAsUserTest, AReadOnlyFileFailsAndStaysUntouchedEvenInAWritableFolder) {
+  const std::string folder = dir_ / "open";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
+  ::chmod(folder.c_str(), 0777);
+  const std::string path = folder + "/ro.md";
+  write_bytes(path, "old");
+  ::chmod(path.c_str(), 0444);
+  give_to_nobody(path);
+  const std::string out = as_user([&] {
+    return to_json_text(record("write_text_file", {{"path", path}, {"content", "new"}, {"eol", "\n"}}));
+  });
+  if (out == "skip") GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(out, to_json_text(failure("Permission denied (os error 13)")));
+  EXPECT_EQ(read_bytes(path), "old");
+}
+
+TEST_F(TextFilesAsUserTest, AFolderWithoutRoomForATemporaryFileIsWrittenInPlace) {
+  const std::string folder = dir_ / "closed";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/w.md";
+  write_bytes(path, "old text");
+  ::chmod(path.c_str(), 0666);
+  ::chmod(folder.c_str(), 0555);
+  const ino_t inode = inode_of(path);
+  const std::string out = as_user([&] {
+    return to_json_text(record("write_text_file", {{"path", path}, {"content", "new"}, {"eol", "\r\n"}}));
+  });
+  if (out == "skip") GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(out, to_json_text(success(path, "", "\r\n")));
+  EXPECT_EQ(read_bytes(path), "new");
+  EXPECT_EQ(inode_of(path), inode);
+}
+
+}  // namespace
+}  // namespace norvane::testing

@@ -1,0 +1,273 @@
+// Fake host script API for page tests. Injected before the page's own scripts, it
+// stands in for the `hostApi` that the real host injects: same shape, answers from a
+// small in-memory file system, and records every call and event so a test can read
+// them back through `window.__fakeHost`.
+//
+// Configuration comes from `window.__fakeHostConfig` (set just before this script):
+//   label      window label (default "main")
+//   files      { path: file content }; content is the file's text as on disk (CR LF kept)
+//   dirs       extra (possibly empty) folder paths
+//   dialogs    queued answers of the native dialogs: a path, or null for "dismissed"
+//   clipboard  initial clipboard text
+//   answers    { command: value } fixed answers that replace the built-in behaviour
+//   failures   { command: text } commands that reject with that text
+//   absent     true: inject nothing, as if the host had failed to provide its API
+(function () {
+  'use strict';
+  const config = window.__fakeHostConfig || {};
+  if (config.absent) return;
+
+  const copy = (value) => (value === undefined ? null : JSON.parse(JSON.stringify(value)));
+  // The host answers and delivers on its own turn, never synchronously.
+  const later = (fn) => new Promise((resolve, reject) => {
+    setTimeout(() => { try { resolve(fn()); } catch (err) { reject(err); } }, 0);
+  });
+
+  const TEXT_EXTENSIONS = ['md', 'markdown', 'mdown', 'mkd', 'mdwn', 'txt'];
+  const MISSING_FILE = '系统找不到指定的文件。 (os error 2)';
+  const MISSING_DIR = '系统找不到指定的路径。 (os error 3)';
+
+  const files = new Map(Object.entries(config.files || {}));
+  const dirs = new Set((config.dirs || []).map(trimSep));
+  const dialogs = (config.dialogs || []).slice();
+  const answers = Object.assign({}, config.answers);
+  const failures = Object.assign({}, config.failures);
+  const log = [];
+  const listeners = new Map(); // event name -> Set of handlers
+  const dropHandlers = new Set();
+  let clipboard = config.clipboard || '';
+  let clipboardFile = null;
+  let nextWindow = 1;
+  let nextEventId = 1;
+
+  function trimSep(path) {
+    return path.length > 1 ? path.replace(/[\\/]+$/, '') : path;
+  }
+  function baseName(path) {
+    const parts = trimSep(path).split(/[\\/]/);
+    const last = parts[parts.length - 1];
+    return last === '..' || /^[A-Za-z]:$/.test(last) ? '' : last;
+  }
+  function parentOf(path) {
+    const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+    return cut <= 0 ? path.slice(0, cut + 1) : path.slice(0, cut);
+  }
+  function isDir(path) {
+    const dir = trimSep(path);
+    if (dirs.has(dir)) return true;
+    for (const file of files.keys()) {
+      for (let p = parentOf(file); p; p = parentOf(p)) {
+        if (p === dir) return true;
+        if (parentOf(p) === p) break;
+      }
+    }
+    return false;
+  }
+
+  function readFile(path) {
+    if (!files.has(path)) return { ok: false, error: isDir(path) ? '拒绝访问。 (os error 5)' : MISSING_FILE };
+    const raw = files.get(path).replace(/^\uFEFF/, '');
+    const eol = raw.includes('\r\n') ? '\r\n' : '\n';
+    const text = raw.replace(/\r\n/g, '\n').replace(/\r/g, '\n');
+    return { ok: true, path, name: baseName(path), text, eol };
+  }
+  function writeFile(path, content, eol) {
+    if (isDir(path)) return { ok: false, error: '拒绝访问。 (os error 5)' };
+    files.set(path, eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content);
+    return { ok: true, path, name: baseName(path), text: '', eol };
+  }
+  function listDir(path) {
+    if (!isDir(path)) return { ok: false, error: MISSING_DIR };
+    const dir = trimSep(path);
+    const seen = new Map();
+    const consider = (child, dirFlag) => {
+      if (parentOf(child) !== dir) return;
+      const name = baseName(child);
+      if (!name || name.startsWith('.')) return;
+      const ext = name.includes('.') ? name.slice(name.lastIndexOf('.') + 1).toLowerCase() : '';
+      if (!dirFlag && !TEXT_EXTENSIONS.includes(ext)) return;
+      seen.set(child, { name, path: child, isDir: dirFlag });
+    };
+    for (const d of dirs) consider(d, true);
+    for (const file of files.keys()) {
+      consider(file, false);
+      for (let p = parentOf(file); p && parentOf(p) !== p; p = parentOf(p)) consider(p, true);
+    }
+    const byName = (a, b) => (a.name.toLowerCase() < b.name.toLowerCase() ? -1 : a.name.toLowerCase() > b.name.toLowerCase() ? 1 : 0);
+    const entries = [...seen.values()];
+    return {
+      ok: true, path, name: baseName(path),
+      entries: entries.filter((e) => e.isDir).sort(byName).concat(entries.filter((e) => !e.isDir).sort(byName)),
+    };
+  }
+  // Dialog answers are queued by the test; with none queued the user dismisses it.
+  function nextDialog() {
+    return dialogs.length ? dialogs.shift() : null;
+  }
+
+  // Argument kinds by command, in reading order, as the host's readers check them.
+  const SIGNATURES = {
+    read_dir: { path: 'string' },
+    open_dir_dialog: {},
+    read_text_file: { path: 'string' },
+    write_text_file: { path: 'string', content: 'string', eol: 'string' },
+    open_file_dialog: {},
+    save_file: { content: 'string', saveAs: 'bool', eol: 'string', currentPath: 'optional string' },
+    copy_file_to_clipboard: { path: 'string' },
+    write_clipboard_text: { text: 'string' },
+    read_clipboard_text: {},
+    reveal_in_explorer: { path: 'string' },
+    open_external: { url: 'string' },
+    message_box: { title: 'string', message: 'string', detail: 'optional string' },
+    force_close: {},
+    get_window_count: {},
+    open_new_window: { path: 'optional string' },
+    migrate_apply: { mode: 'string', docs: 'list', keepLabel: 'string' },
+    app_version: {},
+    check_update: {},
+    install_update: {},
+  };
+
+  function checkArgs(cmd, args) {
+    for (const [key, kind] of Object.entries(SIGNATURES[cmd])) {
+      const present = Object.prototype.hasOwnProperty.call(args, key);
+      const value = args[key];
+      let problem = null;
+      if (kind === 'optional string') {
+        if (present && value !== null && typeof value !== 'string') problem = `invalid type: ${describe(value)}, expected a string`;
+      } else if (!present) {
+        problem = `command ${cmd} missing required key ${key}`;
+      } else if (kind === 'string' && typeof value !== 'string') {
+        problem = `invalid type: ${describe(value)}, expected a string`;
+      } else if (kind === 'bool' && typeof value !== 'boolean') {
+        problem = `invalid type: ${describe(value)}, expected a boolean`;
+      } else if (kind === 'list' && !Array.isArray(value)) {
+        problem = `invalid type: ${describe(value)}, expected a sequence`;
+      }
+      if (problem) throw `invalid args \`${key}\` for command \`${cmd}\`: ${problem}`;
+    }
+  }
+  function describe(value) {
+    if (value === null) return 'null';
+    if (Array.isArray(value)) return 'sequence';
+    if (typeof value === 'object') return 'map';
+    if (typeof value === 'string') return `string ${JSON.stringify(value)}`;
+    return `${typeof value === 'number' ? (Number.isInteger(value) ? 'integer' : 'floating point') : typeof value} \`${value}\``;
+  }
+
+  const COMMANDS = {
+    read_dir: (a) => listDir(a.path),
+    open_dir_dialog: () => {
+      const path = nextDialog();
+      return path === null ? { ok: false, canceled: true } : listDir(path);
+    },
+    read_text_file: (a) => readFile(a.path),
+    write_text_file: (a) => writeFile(a.path, a.content, a.eol),
+    open_file_dialog: () => {
+      const path = nextDialog();
+      return path === null ? { ok: false, canceled: true } : readFile(path);
+    },
+    save_file: (a) => {
+      let target = a.currentPath;
+      if (a.saveAs || !target || !files.has(target)) {
+        target = nextDialog();
+        if (target === null) return { ok: false, canceled: true };
+      }
+      return writeFile(target, a.content, a.eol);
+    },
+    copy_file_to_clipboard: (a) => { clipboardFile = a.path; return null; },
+    write_clipboard_text: (a) => { clipboard = a.text; clipboardFile = null; return null; },
+    read_clipboard_text: () => clipboard,
+    reveal_in_explorer: () => null,
+    open_external: (a) => {
+      if (!/^https?:\/\//i.test(a.url)) throw '仅允许打开 http/https 链接';
+      return null;
+    },
+    message_box: () => 0,
+    force_close: () => { fake.closed = true; return null; },
+    get_window_count: () => 1,
+    open_new_window: () => `win-${nextWindow++}`,
+    migrate_apply: (a) => {
+      if (a.mode !== 'tabs' && a.mode !== 'windows') throw `未知模式 ${a.mode}`;
+      return null;
+    },
+    app_version: () => '2.6.5',
+  };
+
+  function invoke(cmd, args) {
+    const sent = copy(args === undefined ? {} : args);
+    log.push({ type: 'invoke', cmd, args: sent });
+    return later(() => {
+      if (!Object.prototype.hasOwnProperty.call(SIGNATURES, cmd)) throw `Command ${cmd} not found`;
+      if (Object.prototype.hasOwnProperty.call(failures, cmd)) throw failures[cmd];
+      checkArgs(cmd, sent || {});
+      if (Object.prototype.hasOwnProperty.call(answers, cmd)) return copy(answers[cmd]);
+      if (!COMMANDS[cmd]) throw `fake host: no answer configured for ${cmd}`;
+      return copy(COMMANDS[cmd](sent || {}));
+    });
+  }
+
+  function deliver(event, payload) {
+    const handlers = [...(listeners.get(event) || [])];
+    const id = nextEventId++;
+    for (const handler of handlers) handler({ event, id, payload: copy(payload) });
+    return handlers.length;
+  }
+
+  function listen(event, handler) {
+    log.push({ type: 'listen', event });
+    if (!listeners.has(event)) listeners.set(event, new Set());
+    listeners.get(event).add(handler);
+    return later(() => () => {
+      log.push({ type: 'unlisten', event });
+      listeners.get(event).delete(handler);
+    });
+  }
+
+  function emit(event, payload) {
+    log.push({ type: 'emit', event, payload: copy(payload) });
+    return later(() => { deliver(event, payload); return null; });
+  }
+
+  const currentWindow = {
+    label: config.label || 'main',
+    setTitle(text) {
+      log.push({ type: 'setTitle', text });
+      fake.title = String(text);
+      return later(() => null);
+    },
+    onNativeDragDrop(handler) {
+      log.push({ type: 'onNativeDragDrop' });
+      dropHandlers.add(handler);
+      return later(() => () => dropHandlers.delete(handler));
+    },
+  };
+
+  window.hostApi = Object.freeze({ invoke, listen, emit, window: currentWindow });
+
+  // The test's side: send host events, read what the page did, inspect the host's state.
+  const fake = {
+    log,
+    title: '未命名 — Norvane Markdown',
+    closed: false,
+    calls: (cmd) => log.filter((e) => e.type === 'invoke' && (cmd === undefined || e.cmd === cmd)),
+    emitted: (event) => log.filter((e) => e.type === 'emit' && (event === undefined || e.event === event)),
+    listening: (event) => (listeners.get(event) || new Set()).size,
+    send(event, payload) {
+      log.push({ type: 'hostEvent', event, payload: copy(payload) });
+      return deliver(event, payload);
+    },
+    dragDrop(payload) {
+      log.push({ type: 'dragDrop', payload: copy(payload) });
+      for (const handler of [...dropHandlers]) handler({ payload: copy(payload) });
+      return dropHandlers.size;
+    },
+    queueDialog(path) { dialogs.push(path); },
+    setAnswer(cmd, value) { answers[cmd] = value; },
+    setFailure(cmd, text) { failures[cmd] = text; },
+    readFile: (path) => (files.has(path) ? files.get(path) : null),
+    writeFile: (path, content) => { files.set(path, content); },
+    clipboard: () => ({ text: clipboard, file: clipboardFile }),
+  };
+  Object.defineProperty(window, '__fakeHost', { value: fake });
+})();

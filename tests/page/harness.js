@@ -1,0 +1,115 @@
+// Page-test harness: starts Debian's chromium through playwright-core and opens the
+// real page files on a fixed origin, served from the source tree through request
+// routing (no server), with the fake host API injected before the page's scripts.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const RENDERER_DIR = path.join(ROOT, 'src', 'renderer');
+const APP_PARTS_DIR = path.join(RENDERER_DIR, 'app');
+const FAKE_HOST_SOURCE = fs.readFileSync(path.join(__dirname, 'fake-host-api.js'), 'utf8');
+
+const ORIGIN = 'http://norvane.test';
+const PAGE_URL = `${ORIGIN}/index.html`;
+const CHROMIUM = process.env.CHROMIUM_PATH || '/usr/bin/chromium';
+const CHROMIUM_FLAGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+};
+
+// app.js is assembled from one file per component, in byte-wise file-name order.
+function buildAppJs() {
+  const names = fs.readdirSync(APP_PARTS_DIR)
+    .filter((name) => name.endsWith('.js'))
+    .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
+  return names.map((name) => fs.readFileSync(path.join(APP_PARTS_DIR, name), 'utf8')).join('\n');
+}
+
+// Read fresh on every request so a test always sees the files as they are now.
+function pageFile(urlPath) {
+  const name = urlPath === '/' ? 'index.html' : decodeURIComponent(urlPath.slice(1));
+  if (name === 'app.js') return buildAppJs();
+  if (name.includes('/') || name.includes('\\') || name.startsWith('.')) return null;
+  const file = path.join(RENDERER_DIR, name);
+  return fs.existsSync(file) && fs.statSync(file).isFile() ? fs.readFileSync(file, 'utf8') : null;
+}
+
+// Playwright gives every launch a fresh, empty user-data-dir of its own and removes it on close.
+async function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_FLAGS });
+}
+
+async function serve(context) {
+  await context.route('**/*', async (route) => {
+    const url = new URL(route.request().url());
+    if (url.origin !== ORIGIN) return route.abort('blockedbyclient'); // tests stay offline
+    const body = pageFile(url.pathname);
+    if (body === null) return route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' });
+    const type = CONTENT_TYPES[path.extname(url.pathname === '/' ? '.html' : url.pathname)] || 'application/octet-stream';
+    return route.fulfill({ status: 200, contentType: type, body });
+  });
+}
+
+/**
+ * Opens the page in a fresh browser context (own storage) and resolves to
+ * { page, context, host, errors }.
+ *   options.host        configuration of the fake host API (see fake-host-api.js)
+ *   options.viewport    { width, height }, default 1380 x 880 like the main window
+ *   options.beforeLoad  async (page, context) => {} run before navigation (clock, storage...)
+ *   options.storage     { key: value } put into local storage before the page's scripts run
+ */
+async function openPage(browser, options = {}) {
+  const context = await browser.newContext({
+    viewport: options.viewport || { width: 1380, height: 880 },
+    colorScheme: options.colorScheme || 'light',
+  });
+  await serve(context);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(String(err && err.message ? err.message : err)));
+  await page.addInitScript({
+    content: `window.__fakeHostConfig = ${JSON.stringify(options.host || {})};\n${FAKE_HOST_SOURCE}`,
+  });
+  if (options.storage) {
+    await page.addInitScript((entries) => {
+      if (location.origin !== 'null' && !sessionStorage.getItem('__seeded')) {
+        for (const [k, v] of entries) localStorage.setItem(k, v);
+        sessionStorage.setItem('__seeded', '1');
+      }
+    }, Object.entries(options.storage));
+  }
+  if (options.beforeLoad) await options.beforeLoad(page, context);
+  await page.goto(PAGE_URL, { waitUntil: 'load' });
+  return { page, context, host: hostControl(page), errors };
+}
+
+// The test's handle on the fake host inside the page.
+function hostControl(page) {
+  return {
+    send: (event, payload) => page.evaluate(([e, p]) => window.__fakeHost.send(e, p), [event, payload]),
+    dragDrop: (payload) => page.evaluate((p) => window.__fakeHost.dragDrop(p), payload),
+    calls: (cmd) => page.evaluate((c) => window.__fakeHost.calls(c), cmd),
+    emitted: (event) => page.evaluate((e) => window.__fakeHost.emitted(e), event),
+    log: () => page.evaluate(() => window.__fakeHost.log),
+    title: () => page.evaluate(() => window.__fakeHost.title),
+    closed: () => page.evaluate(() => window.__fakeHost.closed),
+    listening: (event) => page.evaluate((e) => window.__fakeHost.listening(e), event),
+    queueDialog: (p) => page.evaluate((x) => window.__fakeHost.queueDialog(x), p),
+    setAnswer: (cmd, value) => page.evaluate(([c, v]) => window.__fakeHost.setAnswer(c, v), [cmd, value]),
+    setFailure: (cmd, text) => page.evaluate(([c, t]) => window.__fakeHost.setFailure(c, t), [cmd, text]),
+    readFile: (p) => page.evaluate((x) => window.__fakeHost.readFile(x), p),
+    writeFile: (p, content) => page.evaluate(([x, c]) => window.__fakeHost.writeFile(x, c), [p, content]),
+    clipboard: () => page.evaluate(() => window.__fakeHost.clipboard()),
+  };
+}
+
+module.exports = { ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, openPage, buildAppJs, pageFile };

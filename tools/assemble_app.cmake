@@ -1,0 +1,15 @@
+# Joins the page's component scripts into app.js, in file-name order, with a line
+# break between them.
+set(content "")
+set(first TRUE)
+foreach(part ${PARTS})
+  file(READ ${part} text)
+  if(first)
+    set(content "${text}")
+    set(first FALSE)
+  else()
+    string(APPEND content "\n${text}")
+  endif()
+endforeach()
+file(WRITE ${OUT}.tmp "${content}")
+file(RENAME ${OUT}.tmp ${OUT})
