@@ -1,4 +1,4 @@
-# Joins the page's component scripts into app.js, in file-name order, with a line
+# Joins the parts of one page file (app.js, style.css), in file-name order, with a line
 # break between them.
 set(content "")
 set(first TRUE)

@@ -115,3 +115,33 @@ test('local storage written in one run is there in the next', async () => {
     await second.stop();
   }
 });
+
+// The web processes serving the program's windows, found among its descendants.
+function webProcesses(pid) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const comm = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (ppid === pid && comm.startsWith('WebKitWebProces')) found.push(Number(entry));
+    } catch { /* gone meanwhile */ }
+  }
+  return found;
+}
+
+test('a window whose page died closes on request and the last window ends the program', async () => {
+  const program = await Program.start();
+  try {
+    const [web] = webProcesses(program.child.pid);
+    assert.ok(web, 'the web process of window "main"');
+    process.kill(web, 'SIGKILL');
+    await sleep(500);
+    await program.control.requestClose('main');
+    const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
+    assert.deepEqual(exit, { code: 0, signal: null });
+  } finally {
+    await program.stop();
+  }
+});

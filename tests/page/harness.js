@@ -10,6 +10,7 @@ const { chromium } = require('playwright-core');
 const ROOT = path.resolve(__dirname, '..', '..');
 const RENDERER_DIR = path.join(ROOT, 'src', 'renderer');
 const APP_PARTS_DIR = path.join(RENDERER_DIR, 'app');
+const STYLE_PARTS_DIR = path.join(RENDERER_DIR, 'style');
 const FAKE_HOST_SOURCE = fs.readFileSync(path.join(__dirname, 'fake-host-api.js'), 'utf8');
 
 const ORIGIN = 'http://norvane.test';
@@ -26,18 +27,20 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript; charset=utf-8',
 };
 
-// app.js is assembled from one file per component, in byte-wise file-name order.
-function buildAppJs() {
-  const names = fs.readdirSync(APP_PARTS_DIR)
-    .filter((name) => name.endsWith('.js'))
+// app.js and style.css are assembled from one file per component, in byte-wise
+// file-name order, joined with a line break (as the build does).
+function assemble(dir, extension) {
+  const names = fs.readdirSync(dir)
+    .filter((name) => name.endsWith(extension))
     .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
-  return names.map((name) => fs.readFileSync(path.join(APP_PARTS_DIR, name), 'utf8')).join('\n');
+  return names.map((name) => fs.readFileSync(path.join(dir, name), 'utf8')).join('\n');
 }
 
 // Read fresh on every request so a test always sees the files as they are now.
 function pageFile(urlPath) {
   const name = urlPath === '/' ? 'index.html' : decodeURIComponent(urlPath.slice(1));
-  if (name === 'app.js') return buildAppJs();
+  if (name === 'app.js') return assemble(APP_PARTS_DIR, '.js');
+  if (name === 'style.css') return assemble(STYLE_PARTS_DIR, '.css');
   if (name.includes('/') || name.includes('\\') || name.startsWith('.')) return null;
   const file = path.join(RENDERER_DIR, name);
   return fs.existsSync(file) && fs.statSync(file).isFile() ? fs.readFileSync(file, 'utf8') : null;
@@ -112,4 +115,4 @@ function hostControl(page) {
   };
 }
 
-module.exports = { ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, openPage, buildAppJs, pageFile };
+module.exports = { ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, openPage, assemble, pageFile };

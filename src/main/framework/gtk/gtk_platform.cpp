@@ -90,7 +90,8 @@ void GtkPlatform::forget(const std::string& label) {
 void GtkPlatform::request_close(const std::string& label) {
   const auto it = windows_.find(label);
   if (it == windows_.end() || it->second->closing) return;
-  if (app_->close_requested(WindowRef{label})) destroy_window(label);
+  // A page whose web process died can neither save nor answer: let such a window go.
+  if (it->second->page_dead || app_->close_requested(WindowRef{label})) destroy_window(label);
 }
 
 bool GtkPlatform::set_title(const std::string& label, const std::string& title) {

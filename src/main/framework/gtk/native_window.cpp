@@ -44,7 +44,10 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& w = *static_cast<NativeWindow*>(data);
-  if (event == WEBKIT_LOAD_STARTED) w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Started);
+  if (event == WEBKIT_LOAD_STARTED) {
+    w.page_dead = false;
+    w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Started);
+  }
   if (event == WEBKIT_LOAD_FINISHED) w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Finished);
 }
 
@@ -69,6 +72,15 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// The page shows its own menus; the engine's (with its "Reload") would lose documents.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  static_cast<NativeWindow*>(data)->page_dead = true;
+}
 
 // --- window events ------------------------------------------------------------
 
@@ -135,6 +147,8 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   drops = watch_file_drops(*this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

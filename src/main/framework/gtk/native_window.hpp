@@ -25,6 +25,7 @@ struct NativeWindow {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
   bool closing = false;  // destruction is scheduled; the window no longer counts as open
+  bool page_dead = false;  // the web process is gone: nobody is left to answer a close request
   DropWatch drops;
 };
 
