@@ -80,7 +80,14 @@ int main(int argc, char** argv) {
   {
     std::ofstream out(tmp, std::ios::binary);
     out << src.str();
-    if (!out) return 1;
+    if (!out) {
+      std::fprintf(stderr, "embed_files: cannot write %s\n", tmp.c_str());
+      return 1;
+    }
   }
-  return std::rename(tmp.c_str(), out_path.c_str()) == 0 ? 0 : 1;
+  if (std::rename(tmp.c_str(), out_path.c_str()) != 0) {
+    std::fprintf(stderr, "embed_files: cannot write %s\n", out_path.c_str());
+    return 1;
+  }
+  return 0;
 }
