@@ -1,5 +1,6 @@
 # Joins the parts of one page file (app.js, style.css), in file-name order, with a line
 # break between them.
+string(REPLACE "|" ";" PARTS "${PARTS}")
 set(content "")
 set(first TRUE)
 foreach(part ${PARTS})

@@ -47,6 +47,22 @@ test('the host foundation', async (t) => {
     assert.deepEqual(result.scripts, ['markdown.js', 'host-bridge.js', 'app.js']);
   });
 
+  await t.test('the served page files are the source files, the assembled ones joined in name order', async () => {
+    const served = await program.eval(`
+      const out = {};
+      for (const f of ['index.html', 'markdown.js', 'host-bridge.js', 'app.js', 'style.css']) out[f] = await (await fetch(f)).text();
+      return out;`);
+    const renderer = path.join(__dirname, '../../src/renderer');
+    const joined = (dir, ext) => fs.readdirSync(path.join(renderer, dir)).filter((n) => n.endsWith(ext))
+      .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)))
+      .map((n) => fs.readFileSync(path.join(renderer, dir, n), 'utf8')).join('\n');
+    for (const f of ['index.html', 'markdown.js', 'host-bridge.js']) {
+      assert.equal(served[f], fs.readFileSync(path.join(renderer, f), 'utf8'), f);
+    }
+    assert.equal(served['app.js'], joined('app', '.js'));
+    assert.equal(served['style.css'], joined('style', '.css'));
+  });
+
   await t.test('the gate refuses what the page may not call', async () => {
     const denied = await program.control.evalRaw("return await hostApi.invoke('plugin:updater|check')");
     assert.deepEqual(denied, { id: denied.id, ok: false, error: 'Command plugin:updater|check not allowed by ACL' });
@@ -79,14 +95,20 @@ test('the host foundation', async (t) => {
     assert.equal(await program.eval('return window.__pong === true', 'main'), false);
   });
 
-  await t.test('a close request is held while the page does not answer it', async () => {
+  await t.test('a close request is announced to every page with the window label', async () => {
+    await program.eval("window.__closing = []; await hostApi.listen('close-confirm', (e) => window.__closing.push(e.payload)); return true");
     await program.control.requestClose('win-1');
-    await sleep(300);
-    assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
+    const seen = await until('the announcement', async () => {
+      const c = await program.eval('return window.__closing');
+      return c.length ? c : null;
+    });
+    assert.deepEqual(seen, ['win-1']);
+    assert.ok((await program.control.windows()).includes('main'));
   });
 
   await t.test('a later launch hands over its arguments unchanged and ends', async () => {
     await program.eval("window.__launches = []; await hostApi.listen('test:second-instance', (e) => window.__launches.push(e.payload)); return true");
+    const windowsBefore = await program.control.windows();
     const sub = path.join(program.home, 'sub dir');
     fs.mkdirSync(sub, { recursive: true });
     const args = ['-dash.md', 'a b', '--flag=1', '中文'];
@@ -100,7 +122,7 @@ test('the host foundation', async (t) => {
     });
     assert.deepEqual(launches[0].args.slice(1), args);
     assert.equal(launches[0].cwd, sub);
-    assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
+    assert.deepEqual(await program.control.windows(), windowsBefore);
   });
 });
 

@@ -239,6 +239,11 @@ test('the column fills the window without the page ever scrolling, down to the s
           inner: [innerWidth, innerHeight],
           toolbar: box('.toolbar'), statusbar: box('.statusbar'), workspace: box('#workspace'),
           rightmost: Math.max(...controls.map((r) => r.right)),
+          // The workspace follows the last bar shown above it (toolbar, tab bar, find bar).
+          barsBottom: Math.max(...['.toolbar', '#tabbar', '#findbar']
+            .map((sel) => document.querySelector(sel))
+            .filter((el) => el.getClientRects().length > 0)
+            .map((el) => el.getBoundingClientRect().bottom)),
         };
       });
       const label = `${viewport.width}x${viewport.height}`;
@@ -247,7 +252,7 @@ test('the column fills the window without the page ever scrolling, down to the s
       assert.equal(layout.toolbar.height, 50, label);
       assert.equal(layout.statusbar.height, 26, label);
       assert.equal(layout.statusbar.bottom, layout.inner[1], label);
-      assert.equal(layout.workspace.top, layout.toolbar.bottom, label);
+      assert.equal(layout.workspace.top, layout.barsBottom, label);
       assert.equal(layout.workspace.bottom, layout.statusbar.top, label);
       if (viewport.width >= 860) assert.ok(layout.rightmost <= layout.inner[0], `${label}: toolbar controls cut off at ${layout.rightmost}`);
     });
