@@ -1,6 +1,5 @@
-// The command protocol: exact names, argument errors before any body runs, the
-// commands of later families refusing plainly, and the background-task commands.
-#include "app/commands/not_available.hpp"
+// The command protocol: exact names, argument errors before any body runs, and the
+// commands answered from background tasks.
 #include "command_test_support.hpp"
 
 #include <chrono>
@@ -83,27 +82,22 @@ TEST_F(DispatcherTest, AnswersTheProgramsVersion) {
   EXPECT_EQ(a.value, "2.6.5");
 }
 
-TEST_F(DispatcherTest, CommandsOfLaterFamiliesReadTheirArgumentsThenSayTheyAreNotAvailable) {
-  const std::vector<std::pair<std::string, Json>> calls = {
-      {"copy_file_to_clipboard", {{"path", "/x.md"}}},
-      {"write_clipboard_text", {{"text", "t"}}},
-      {"read_clipboard_text", Json::object()},
-      {"reveal_in_explorer", {{"path", "/x.md"}}},
-      {"open_external", {{"url", "https://example.org"}}},
-      {"message_box", {{"title", "t"}, {"message", "m"}}},
-      {"force_close", Json::object()},
-      {"get_window_count", Json::object()},
-      {"open_new_window", {{"path", nullptr}}},
-      {"migrate_apply", {{"mode", "tabs"}, {"docs", Json::array()}, {"keepLabel", "main"}}},
+TEST_F(DispatcherTest, EveryCommandWithArgumentsIsKnownAndReadsItsFirstKeyFirst) {
+  const std::vector<std::pair<std::string, std::string>> first_keys = {
+      {"read_dir", "path"},           {"read_text_file", "path"},       {"write_text_file", "path"},
+      {"save_file", "content"},       {"copy_file_to_clipboard", "path"}, {"write_clipboard_text", "text"},
+      {"reveal_in_explorer", "path"}, {"open_external", "url"},          {"message_box", "title"},
+      {"migrate_apply", "mode"},
   };
-  for (const auto& [command, args] : calls) {
-    const Answer a = call(command, args);
+  for (const auto& [command, key] : first_keys) {
+    const Answer a = call(command, Json::object());
     EXPECT_FALSE(a.ok) << command;
-    EXPECT_EQ(a.value, not_available_text(command));
+    EXPECT_EQ(a.value, "invalid args `" + key + "` for command `" + command + "`: command " + command +
+                           " missing required key " + key);
   }
 }
 
-TEST_F(DispatcherTest, UpdateCommandsAnswerFromABackgroundTaskEachWithItsOwnAnswer) {
+TEST_F(DispatcherTest, UpdateCommandsAreAnsweredByABackgroundTaskOncePerCall) {
   const auto main_thread = std::this_thread::get_id();
   struct Slot {
     std::promise<std::pair<Answer, std::thread::id>> promise;
@@ -122,9 +116,7 @@ TEST_F(DispatcherTest, UpdateCommandsAnswerFromABackgroundTaskEachWithItsOwnAnsw
     auto future = slots[i]->promise.get_future();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);  // hang guard
     const auto [answer, thread] = future.get();
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.value, not_available_text(names[i]));
-    EXPECT_NE(thread, main_thread);
+    EXPECT_NE(thread, main_thread) << names[i];
   }
 }
 

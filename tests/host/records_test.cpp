@@ -1,10 +1,15 @@
 // The records' exact JSON form and the last-component rule behind `name`.
 #include "app/commands/records.hpp"
+#include "framework/json.hpp"
 
 #include <gtest/gtest.h>
 
 namespace norvane {
 namespace {
+
+// The text the page receives for a record.
+std::string file_result_json(FileResult r) { return to_json_text(to_json(std::move(r))); }
+std::string folder_result_json(FolderResult r) { return to_json_text(to_json(std::move(r))); }
 
 TEST(LastPathComponent, FollowsThePathRulesNotBasename) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -36,11 +41,11 @@ TEST(FileResultJson, EscapesWhatJsonRequiresAndKeepsOtherCharactersRaw) {
 }
 
 TEST(FileResultJson, MakesEveryStringValidUtf8) {
-  const FileResult r = make_file_result("/d/\xFFx.md", "a\xC3", "\n");
+  FileResult r = make_file_result("/d/\xFFx.md", "a\xC3", "\n");
   EXPECT_EQ(*r.path, "/d/\xEF\xBF\xBDx.md");
   EXPECT_EQ(*r.name, "\xEF\xBF\xBDx.md");
   // A field set directly with stray bytes is still written as valid UTF-8.
-  EXPECT_EQ(file_result_json(r), "{\"ok\":true,\"path\":\"/d/\xEF\xBF\xBDx.md\",\"name\":"
+  EXPECT_EQ(file_result_json(std::move(r)), "{\"ok\":true,\"path\":\"/d/\xEF\xBF\xBDx.md\",\"name\":"
                                  "\"\xEF\xBF\xBDx.md\",\"text\":\"a\xEF\xBF\xBD\",\"eol\":\"\\n\"}");
 }
 

@@ -37,6 +37,7 @@ TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
       {"\xE0\x80", kFffd + kFffd, "\n"},  // one replacement per maximal invalid sequence
       {"a\xF0\x9F\x98", "a" + kFffd, "\n"},  // a truncated sequence at the end is one error
       {"\xC3\r\n", kFffd + "\n", "\r\n"},
+      {"\xEF\xBB\xBF" "a\xFF\r\nb", "a" + kFffd + "\nb", "\r\n"},
       {std::string("\xFF\xFE" "a\x00" "\n\x00", 6), kFffd + kFffd + std::string("a\0\n\0", 4), "\n"},  // UTF-16 is not guessed
       {"中文 \"q\" \\ \t", "中文 \"q\" \\ \t", "\n"},
   };
@@ -71,6 +72,19 @@ TEST_F(TextFilesTest, WritesTheDocumentsLineEndingByteForByte) {
               success(path, "", c.eol));
     EXPECT_EQ(read_bytes(path), c.bytes) << ::testing::PrintToString(c.content);
   }
+}
+
+TEST_F(TextFilesTest, LargeDocumentsAreWrittenWholeWithEveryLineEnding) {
+  // Large enough to be written in several pieces, with a line longer than a piece.
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content += "line " + std::to_string(i) + "\n";
+  content += std::string(700 * 1024, 'x') + "\n\nend";
+  std::string expected;
+  for (const char c : content) expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string path = dir_ / "large.md";
+  record("write_text_file", {{"path", path}, {"content", content}, {"eol", "\r\n"}});
+  EXPECT_TRUE(read_bytes(path) == expected);
+  EXPECT_TRUE(record("read_text_file", {{"path", path}}) == success(path, content, "\r\n"));
 }
 
 TEST_F(TextFilesTest, ReadingBackWhatWasWrittenGivesTheSameDocument) {

@@ -1,5 +1,6 @@
 #include "app/commands/file_io.hpp"
 
+#include "app/commands/line_endings.hpp"
 #include "app/commands/os_errors.hpp"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ class Fd {
   int fd_;
 };
 
-Result<Unit> write_all(int fd, std::string_view bytes) {
+Result<Unit> write_piece(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
@@ -54,10 +55,19 @@ Result<Unit> write_all(int fd, std::string_view bytes) {
   return Unit{};
 }
 
-Result<Unit> write_in_place(const std::string& path, std::string_view bytes) {
+Result<Unit> write_all(int fd, const Document& document) {
+  Result<Unit> result = Unit{};
+  encode_document(document.content, document.eol, [&](std::string_view piece) {
+    result = write_piece(fd, piece);
+    return result.ok();
+  });
+  return result;
+}
+
+Result<Unit> write_in_place(const std::string& path, const Document& document) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666));
   if (fd.get() < 0) return last_os_failure();
-  auto written = write_all(fd.get(), bytes);
+  auto written = write_all(fd.get(), document);
   if (!written.ok()) return written;
   if (!fd.close()) return last_os_failure();
   return Unit{};
@@ -65,13 +75,13 @@ Result<Unit> write_in_place(const std::string& path, std::string_view bytes) {
 
 // A new file: nothing old can be lost, and creating it directly gives it the
 // permissions the user's umask asks for. A failed write removes what it created.
-Result<Unit> write_new_file(const std::string& path, std::string_view bytes) {
+Result<Unit> write_new_file(const std::string& path, const Document& document) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666));
   if (fd.get() < 0) {
-    if (errno == EEXIST) return write_in_place(path, bytes);  // appeared meanwhile
+    if (errno == EEXIST) return write_in_place(path, document);  // appeared meanwhile
     return last_os_failure();
   }
-  auto written = write_all(fd.get(), bytes);
+  auto written = write_all(fd.get(), document);
   if (written.ok() && !fd.close()) written = last_os_failure();
   if (!written.ok()) ::unlink(path.c_str());
   return written;
@@ -89,12 +99,12 @@ void sync_folder(const std::string& folder) {
   if (fd.get() >= 0) ::fsync(fd.get());  // best effort: the rename itself already happened
 }
 
-// Writes `bytes` into a flushed temporary file beside `target` and renames it over
+// Writes the document into a flushed temporary file beside `target` and renames it over
 // the target. Answers none when that road is closed and the caller should write in
 // place; a failure of the write itself is answered and the target stays untouched.
 std::optional<Result<Unit>> replace_through_temporary(const std::string& target,
                                                       const struct stat& old,
-                                                      std::string_view bytes) {
+                                                      const Document& document) {
   const std::string folder = parent_folder(target);
   std::string base = target.substr(target.rfind('/') + 1);
   if (base.size() > NAME_MAX - 16) base.resize(NAME_MAX - 16);
@@ -115,7 +125,7 @@ std::optional<Result<Unit>> replace_through_temporary(const std::string& target,
     return std::nullopt;
   }
 
-  auto written = write_all(fd.get(), bytes);
+  auto written = write_all(fd.get(), document);
   if (written.ok() && ::fsync(fd.get()) != 0) written = last_os_failure();
   if (written.ok() && !fd.close()) written = last_os_failure();
   if (!written.ok()) {
@@ -169,7 +179,7 @@ Result<std::string> read_regular_file(const std::string& path) {
   return bytes;
 }
 
-Result<Unit> replace_file_contents(const std::string& path, std::string_view bytes) {
+Result<Unit> replace_file_contents(const std::string& path, const Document& document) {
   if (holds_nul(path)) return nul_in_path_failure();
 
   std::string target = path;
@@ -178,14 +188,14 @@ Result<Unit> replace_file_contents(const std::string& path, std::string_view byt
     // Replace what the link points at and leave the link itself alone. A dangling
     // link is written through, which creates its target.
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved) return write_in_place(path, bytes);
+    if (!resolved) return write_in_place(path, document);
     target = resolved.get();
   }
   if (::stat(target.c_str(), &st) != 0) {
-    if (errno == ENOENT) return write_new_file(target, bytes);
+    if (errno == ENOENT) return write_new_file(target, document);
     return last_os_failure();
   }
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return write_in_place(target, bytes);
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return write_in_place(target, document);
 
   // Replacing through a rename needs only the folder's permission; a file the user
   // may not write must keep failing exactly as writing it in place would.
@@ -193,8 +203,8 @@ Result<Unit> replace_file_contents(const std::string& path, std::string_view byt
     Fd probe(::open(target.c_str(), O_WRONLY | kOpenFlags));
     if (probe.get() < 0) return last_os_failure();
   }
-  if (auto replaced = replace_through_temporary(target, st, bytes)) return *replaced;
-  return write_in_place(target, bytes);
+  if (auto replaced = replace_through_temporary(target, st, document)) return *replaced;
+  return write_in_place(target, document);
 }
 
 }  // namespace norvane

@@ -18,12 +18,18 @@ inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
 // or device fails at once, as does a file larger than kMaxReadBytes.
 Result<std::string> read_regular_file(const std::string& path);
 
-// Replaces the contents of the file at `path`, creating it when missing. An existing
+// What a save writes: the document text with its line ending put back.
+struct Document {
+  std::string_view content;
+  std::string_view eol;
+};
+
+// Replaces the contents of the file at `path` with `document`, creating it when missing. An existing
 // regular file is replaced through a flushed temporary file beside it, so a failure
 // leaves the old bytes intact; the permission bits and owner are kept, and a link
 // keeps pointing at its (replaced) target. A file with several hard links, one in a
 // folder where no temporary file can be made, or anything but a regular file is
 // written in place instead.
-Result<Unit> replace_file_contents(const std::string& path, std::string_view bytes);
+Result<Unit> replace_file_contents(const std::string& path, const Document& document);
 
 }  // namespace norvane

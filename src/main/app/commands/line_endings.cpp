@@ -2,37 +2,36 @@
 
 #include "framework/utf8.hpp"
 
-#include <algorithm>
 #include <cstring>
 
 namespace norvane {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kPieceBytes = 256 * 1024;
 
-// Turns CR LF and lone CR into LF in place, in one pass; true when a CR LF was seen.
-bool normalise_line_breaks(std::string& text) {
+// Moves text[from..] to the front while turning CR LF and lone CR into LF, in one
+// pass and in place; answers true when a CR LF was seen.
+bool normalise_line_breaks(std::string& text, std::size_t from) {
   char* const begin = text.data();
   char* const end = begin + text.size();
-  char* cr = static_cast<char*>(std::memchr(begin, '\r', text.size()));
-  if (cr == nullptr) return false;
+  char* in = begin + from;
+  char* out = begin;
   bool crlf = false;
-  char* out = cr;
-  char* in = cr;
   while (in != end) {
-    // `in` is at a CR here.
+    char* cr = static_cast<char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
+    char* stop = cr == nullptr ? end : cr;
+    const auto run = static_cast<std::size_t>(stop - in);
+    if (out != in) std::memmove(out, in, run);
+    out += run;
+    in = stop;
+    if (in == end) break;
     *out++ = '\n';
     ++in;
     if (in != end && *in == '\n') {
       crlf = true;
       ++in;
     }
-    char* next = static_cast<char*>(std::memchr(in, '\r', static_cast<std::size_t>(end - in)));
-    char* stop = next == nullptr ? end : next;
-    const auto run = static_cast<std::size_t>(stop - in);
-    std::memmove(out, in, run);
-    out += run;
-    in = stop;
   }
   text.resize(static_cast<std::size_t>(out - begin));
   return crlf;
@@ -40,36 +39,40 @@ bool normalise_line_breaks(std::string& text) {
 
 }  // namespace
 
-TextWithEol decode_document(std::string_view bytes) {
+TextWithEol decode_document(std::string bytes) {
   TextWithEol doc;
-  doc.text = utf8::decode_lossy(bytes);
+  doc.text = utf8::is_valid(bytes) ? std::move(bytes) : utf8::decode_lossy(bytes);
   // Decoding comes first, so only the UTF-8 form of the mark is recognised, once.
-  if (std::string_view(doc.text).substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    doc.text.erase(0, kByteOrderMark.size());
-  }
-  doc.eol = normalise_line_breaks(doc.text) ? "\r\n" : "\n";
+  const bool mark = std::string_view(doc.text).substr(0, kByteOrderMark.size()) == kByteOrderMark;
+  doc.eol = normalise_line_breaks(doc.text, mark ? kByteOrderMark.size() : 0) ? "\r\n" : "\n";
   return doc;
 }
 
-bool encoding_changes_bytes(std::string_view eol) { return eol == kCrLf; }
-
-std::string encode_document(std::string_view content, std::string_view eol) {
-  if (!encoding_changes_bytes(eol)) return std::string(content);
-  const auto lines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n'));
-  std::string out;
-  out.reserve(content.size() + lines);
+bool encode_document(std::string_view content, std::string_view eol,
+                     const std::function<bool(std::string_view)>& write) {
+  if (eol != "\r\n") return content.empty() || write(content);
+  std::string piece;
+  piece.reserve(kPieceBytes);
+  const auto flush = [&] {
+    const bool ok = piece.empty() || write(piece);
+    piece.clear();
+    return ok;
+  };
   std::size_t from = 0;
   while (from < content.size()) {
     const std::size_t lf = content.find('\n', from);
-    if (lf == std::string_view::npos) {
-      out.append(content, from);
-      break;
+    const std::size_t stop = lf == std::string_view::npos ? content.size() : lf;
+    const std::string_view run = content.substr(from, stop - from);
+    if (piece.size() + run.size() + 2 > kPieceBytes) {
+      if (!flush()) return false;
+      // A long stretch without line breaks goes out as it is.
+      if (run.size() + 2 > kPieceBytes && !write(run)) return false;
     }
-    out.append(content, from, lf - from);
-    out += "\r\n";
-    from = lf + 1;
+    if (run.size() + 2 <= kPieceBytes) piece += run;
+    if (lf != std::string_view::npos) piece += "\r\n";
+    from = stop + 1;
   }
-  return out;
+  return flush();
 }
 
 }  // namespace norvane

@@ -2,13 +2,11 @@
 // it and is put back once, on writing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace norvane {
-
-inline constexpr std::string_view kCrLf = "\r\n";
-inline constexpr std::string_view kLf = "\n";
 
 struct TextWithEol {
   std::string text;  // valid UTF-8, no CR at all
@@ -18,11 +16,14 @@ struct TextWithEol {
 // A file's bytes as document text: UTF-8 with each invalid sequence replaced by
 // U+FFFD (as browsers decode), one leading byte-order mark dropped, the ending
 // "\r\n" when any CR LF occurs, and every CR LF or lone CR turned into LF.
-TextWithEol decode_document(std::string_view bytes);
+// Works in the given buffer when the bytes are valid UTF-8.
+TextWithEol decode_document(std::string bytes);
 
-// The bytes to write: every LF becomes CR LF when `eol` is exactly "\r\n";
-// otherwise the content is written as it is.
-std::string encode_document(std::string_view content, std::string_view eol);
-bool encoding_changes_bytes(std::string_view eol);
+// Hands the bytes of `content` written with `eol` to `write`, in pieces of bounded
+// size so that a large document is never copied whole: every LF becomes CR LF when
+// `eol` is exactly "\r\n"; any other ending leaves the bytes as they are. Stops and
+// answers false at the first piece that `write` refuses.
+bool encode_document(std::string_view content, std::string_view eol,
+                     const std::function<bool(std::string_view)>& write);
 
 }  // namespace norvane

@@ -1,87 +1,32 @@
 #include "app/commands/records.hpp"
 
-#include "framework/json.hpp"
 #include "framework/utf8.hpp"
-
-#include <cstdio>
 
 namespace norvane {
 namespace {
 
-void append_escaped(std::string& out, std::string_view valid) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plain_from = 0;
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    const auto c = static_cast<unsigned char>(valid[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(valid, plain_from, i - plain_from);
-    plain_from = i + 1;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out.append(valid, plain_from, valid.size() - plain_from);
+// Moves `text` into the JSON value; only text that is not valid UTF-8 is copied.
+Json text_value(std::string&& text) {
+  if (utf8::is_valid(text)) return Json(std::move(text));
+  return Json(valid_utf8(text));
 }
 
-void append_string(std::string& out, std::string_view text) {
-  out += '"';
-  if (utf8::is_valid(text)) {
-    append_escaped(out, text);
-  } else {
-    append_escaped(out, valid_utf8(text));
-  }
-  out += '"';
-}
-
-class ObjectWriter {
+// The record's JSON object, its fields added in order, an unset one left out.
+class ObjectBuilder {
  public:
-  explicit ObjectWriter(std::string& out, bool ok) : out_(out) {
-    out_ += "{\"ok\":";
-    out_ += ok ? "true" : "false";
+  explicit ObjectBuilder(bool ok) { object_["ok"] = ok; }
+  void add(const char* key, std::optional<bool>& value) {
+    if (value) object_[key] = *value;
   }
-  ~ObjectWriter() { out_ += '}'; }
-  ObjectWriter(const ObjectWriter&) = delete;
-  ObjectWriter& operator=(const ObjectWriter&) = delete;
-
-  void field(const char* key, const std::optional<bool>& value) {
-    if (value) key_then(key) += *value ? "true" : "false";
+  void add(const char* key, std::optional<std::string>& value) {
+    if (value) object_[key] = text_value(std::move(*value));
   }
-  void field(const char* key, const std::optional<std::string>& value) {
-    if (value) append_string(key_then(key), *value);
-  }
-  std::string& key_then(const char* key) {
-    out_ += ",\"";
-    out_ += key;
-    out_ += "\":";
-    return out_;
-  }
+  void add(const char* key, Json value) { object_[key] = std::move(value); }
+  Json take() { return std::move(object_); }
 
  private:
-  std::string& out_;
+  Json object_ = Json::object();
 };
-
-std::size_t text_size(const std::optional<std::string>& s) { return s ? s->size() + 16 : 0; }
-
-// Until answers can carry JSON text as it is, the record travels as a JSON value;
-// the text is the record's one authoritative form, so it is read back here.
-void answer_with_json_text(Invocation& inv, const std::string& text) {
-  Json value = Json::parse(text, nullptr, false);
-  if (value.is_discarded()) {
-    std::fprintf(stderr, "norvane: a result record did not parse\n");
-    value = Json::object({{"ok", false}, {"error", "内部错误：结果无法编码"}});
-  }
-  answer_command(inv, Answer::value_of(std::move(value)));
-}
 
 }  // namespace
 
@@ -144,56 +89,44 @@ FileResult make_file_result(std::string_view path, std::string text, std::string
   return r;
 }
 
-std::string file_result_json(const FileResult& result) {
-  std::string out;
-  out.reserve(64 + text_size(result.path) + text_size(result.name) + text_size(result.text) +
-              text_size(result.error));
-  {
-    ObjectWriter w(out, result.ok);
-    w.field("canceled", result.canceled);
-    w.field("path", result.path);
-    w.field("name", result.name);
-    w.field("text", result.text);
-    w.field("eol", result.eol);
-    w.field("error", result.error);
-  }
-  return out;
+Json to_json(FileResult result) {
+  ObjectBuilder b(result.ok);
+  b.add("canceled", result.canceled);
+  b.add("path", result.path);
+  b.add("name", result.name);
+  b.add("text", result.text);
+  b.add("eol", result.eol);
+  b.add("error", result.error);
+  return b.take();
 }
 
-std::string folder_result_json(const FolderResult& result) {
-  std::string out;
-  {
-    ObjectWriter w(out, result.ok);
-    w.field("canceled", result.canceled);
-    w.field("path", result.path);
-    w.field("name", result.name);
-    if (result.entries) {
-      std::string& o = w.key_then("entries");
-      o += '[';
-      bool first = true;
-      for (const FolderEntry& e : *result.entries) {
-        if (!first) o += ',';
-        first = false;
-        o += "{\"name\":";
-        append_string(o, e.name);
-        o += ",\"path\":";
-        append_string(o, e.path);
-        o += ",\"isDir\":";
-        o += e.is_dir ? "true}" : "false}";
-      }
-      o += ']';
+Json to_json(FolderResult result) {
+  ObjectBuilder b(result.ok);
+  b.add("canceled", result.canceled);
+  b.add("path", result.path);
+  b.add("name", result.name);
+  if (result.entries) {
+    Json entries = Json::array();
+    entries.get_ref<Json::array_t&>().reserve(result.entries->size());
+    for (FolderEntry& e : *result.entries) {
+      Json entry = Json::object();
+      entry["name"] = text_value(std::move(e.name));
+      entry["path"] = text_value(std::move(e.path));
+      entry["isDir"] = e.is_dir;
+      entries.push_back(std::move(entry));
     }
-    w.field("error", result.error);
+    b.add("entries", std::move(entries));
   }
-  return out;
+  b.add("error", result.error);
+  return b.take();
 }
 
-void respond_file_result(Invocation& inv, const FileResult& result) {
-  answer_with_json_text(inv, file_result_json(result));
+void respond_file_result(Invocation& inv, FileResult result) {
+  answer_command(inv, Answer::value_of(to_json(std::move(result))));
 }
 
-void respond_folder_result(Invocation& inv, const FolderResult& result) {
-  answer_with_json_text(inv, folder_result_json(result));
+void respond_folder_result(Invocation& inv, FolderResult result) {
+  answer_command(inv, Answer::value_of(to_json(std::move(result))));
 }
 
 }  // namespace norvane

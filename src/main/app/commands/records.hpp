@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/invocation.hpp"
+#include "framework/json.hpp"
 
 #include <optional>
 #include <string>
@@ -53,11 +54,13 @@ std::string last_path_component(std::string_view path);
 // A success record: the path and its last component as text, `text` and `eol` as given.
 FileResult make_file_result(std::string_view path, std::string text, std::string eol);
 
-// The records' JSON form: compact, keys in field order, non-ASCII written as it is.
-std::string file_result_json(const FileResult& result);
-std::string folder_result_json(const FolderResult& result);
+// The records as the JSON objects the page receives: keys in field order, unset
+// fields left out, every string valid UTF-8. Their text form (to_json_text) is
+// compact with non-ASCII characters written as they are.
+Json to_json(FileResult result);
+Json to_json(FolderResult result);
 
-void respond_file_result(Invocation& inv, const FileResult& result);
-void respond_folder_result(Invocation& inv, const FolderResult& result);
+void respond_file_result(Invocation& inv, FileResult result);
+void respond_folder_result(Invocation& inv, FolderResult result);
 
 }  // namespace norvane

@@ -8,13 +8,12 @@ namespace norvane {
 Result<TextWithEol> read_text_with_eol(const std::string& path) {
   auto bytes = read_regular_file(path);
   if (!bytes.ok()) return Failure{bytes.error()};
-  return decode_document(bytes.value());
+  return decode_document(std::move(bytes.value()));
 }
 
 Result<Unit> write_text_with_eol(const std::string& path, std::string_view content,
                                  std::string_view eol) {
-  if (!encoding_changes_bytes(eol)) return replace_file_contents(path, content);
-  return replace_file_contents(path, encode_document(content, eol));
+  return replace_file_contents(path, Document{content, eol});
 }
 
 void read_text_file_command(Invocation& inv) {
