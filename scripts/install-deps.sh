@@ -11,7 +11,7 @@ build_pkgs="g++ cmake make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohman
   libbrotli-dev libsodium-dev libcurl4-openssl-dev brotli"
 run_pkgs="libgl1-mesa-dri dbus xdg-utils"
 test_pkgs="googletest libgtest-dev xvfb xauth dbus-x11 xdotool xclip x11-utils imagemagick
-  python3 python3-xlib chromium minisign"
+  python3 python3-xlib python3-gi chromium minisign"
 
 pkgs="$build_pkgs $run_pkgs"
 [ "$want" = test ] && pkgs="$pkgs $test_pkgs"

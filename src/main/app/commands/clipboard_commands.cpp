@@ -1,22 +1,79 @@
 #include "app/commands/clipboard_commands.hpp"
 
-#include "app/commands/not_available.hpp"
+#include "app/commands/os_errors.hpp"
+#include "framework/application.hpp"
+#include "framework/clipboard.hpp"
+#include "framework/json.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
 
 namespace norvane {
+namespace {
 
-// The arguments are read already, so that an ill-formed call is refused as it will be
-// once the clipboard service is in place.
+// The texts the page may show when the clipboard does not take a copy.
+constexpr const char* kCannotOpenClipboard = "无法打开剪贴板";
+constexpr const char* kPlacementFailed = "写入剪贴板失败";
+
+ClipboardService* clipboard_of(const Invocation& inv) { return inv.app().services().clipboard.get(); }
+
+void answer_outcome(Invocation& inv, ClipboardOutcome outcome) {
+  switch (outcome) {
+    case ClipboardOutcome::Placed: answer_command(inv, Answer::value_of(nullptr)); return;
+    case ClipboardOutcome::Unavailable: answer_command(inv, Answer::rejection(kCannotOpenClipboard)); return;
+    case ClipboardOutcome::Refused: break;
+  }
+  answer_command(inv, Answer::rejection(kPlacementFailed));
+}
+
+// A file manager that pastes the file knows nothing of our working folder, so the
+// name it gets must be whole. An empty name or one cut short at a NUL names no file.
+Result<std::string> absolute_path_of(const std::string& path) {
+  if (holds_nul(path)) return nul_in_path_failure();
+  if (path.empty()) return Failure{kPlacementFailed};
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) return Failure{kPlacementFailed};  // the working folder itself is gone
+  return absolute.string();
+}
+
+}  // namespace
 
 void copy_file_to_clipboard_command(Invocation& inv) {
-  (void)command_arg_string(inv, "path");
-  reject_not_available(inv);
+  const std::string path = command_arg_string(inv, "path");
+  const auto absolute = absolute_path_of(path);
+  if (!absolute.ok()) {
+    answer_command(inv, Answer::rejection(absolute.error()));
+    return;
+  }
+  ClipboardService* clipboard = clipboard_of(inv);
+  answer_outcome(inv, clipboard ? clipboard->write_file(absolute.value()) : ClipboardOutcome::Unavailable);
 }
 
 void write_clipboard_text_command(Invocation& inv) {
-  (void)command_arg_string(inv, "text");
-  reject_not_available(inv);
+  const std::string text = command_arg_string(inv, "text");
+  ClipboardService* clipboard = clipboard_of(inv);
+  answer_outcome(inv, clipboard ? clipboard->write_text(text) : ClipboardOutcome::Unavailable);
 }
 
-void read_clipboard_text_command(Invocation& inv) { reject_not_available(inv); }
+void read_clipboard_text_command(Invocation& inv) {
+  ClipboardService* clipboard = clipboard_of(inv);
+  if (clipboard == nullptr) {
+    answer_command(inv, Answer::value_of(""));
+    return;
+  }
+  // The owner of the clipboard may be another program that answers later; the
+  // invocation waits with the request while the main loop runs on.
+  auto taken = std::make_shared<Invocation>(std::move(inv));
+  clipboard->read_text([taken](std::optional<std::string> text) {
+    std::string found = text.value_or("");
+    found.resize(std::min(found.size(), found.find('\0')));
+    answer_command(*taken, Answer::value_of(valid_utf8(found)));
+  });
+}
 
 }  // namespace norvane

@@ -4,6 +4,8 @@
 #include "framework/gtk/test_control.hpp"
 #include "framework/gtk/web_context.hpp"
 #include "framework/gtk/window_icon.hpp"
+#include "framework/clipboard.hpp"
+#include "framework/shell.hpp"
 
 #include <cstring>
 
@@ -16,6 +18,12 @@ bool is_own_origin(const char* uri) {
 }
 
 GtkPlatform::GtkPlatform() = default;
+
+void GtkPlatform::bind(App& app) {
+  app_ = &app;
+  app.services().clipboard = make_desktop_clipboard();
+  app.services().shell = make_desktop_shell();
+}
 
 GtkPlatform::~GtkPlatform() {
   windows_.clear();

@@ -25,7 +25,7 @@ class GtkPlatform final : public Platform {
   GtkPlatform();
   ~GtkPlatform() override;
 
-  void bind(App& app) override { app_ = &app; }
+  void bind(App& app) override;
   Result<Unit> create_window(const WindowSpec& spec) override;
   std::vector<std::string> window_labels() const override;
   bool focus_window(const std::string& label) override;
