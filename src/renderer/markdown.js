@@ -21,7 +21,7 @@ var MD = (function () {
   var MAX_NESTING = 64;
   // Rows are padded to the header's width; capping the width keeps the output
   // proportional to the input when a short row sits under a huge header.
-  var MAX_COLUMNS = 128;
+  var MAX_COLUMNS = 100;
 
   // ---- Characters ----
 
@@ -47,19 +47,75 @@ var MD = (function () {
     return skipWs(line, 0) === line.length;
   }
 
-  // ---- HTML escaping ----
+  // ---- Output builder ----
+  // Appending to one string builds a rope with a node per append, and past a
+  // few hundred thousand nodes the engine's final flattening turns superlinear.
+  // The builder appends into a short batch and, every 2048 appends, reads one
+  // character of it (which makes the engine flatten it) before adding the batch
+  // to the result, so the result keeps one node per batch. The price is a second
+  // copy of every byte: about a fifth of the time on an ordinary document, and
+  // twice the plain time when the pieces are large, as in a very wide table.
 
-  var ESC_MAP = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
-  var ESC_ANY = /[&<>"']/;
-  var ESC_ALL = /[&<>"']/g;
-
-  function escapeChar(ch) {
-    return ESC_MAP[ch];
+  function Builder() {
+    this.text = '';
+    this.batch = '';
+    this.count = 0;
   }
 
+  Builder.prototype.add = function (piece) {
+    this.batch += piece;
+    if (++this.count === 2048) {
+      this.batch.charCodeAt(0);
+      this.text += this.batch;
+      this.batch = '';
+      this.count = 0;
+    }
+  };
+
+  Builder.prototype.result = function () {
+    return this.text + this.batch;
+  };
+
+  // ---- HTML escaping ----
+
+  var ESC_ANY = /[&<>"']/;
+
+  // The escape of one of the five characters, or null for any other.
+  function escapeOf(c) {
+    if (c === 38) return '&amp;';
+    if (c === 60) return '&lt;';
+    if (c === 62) return '&gt;';
+    if (c === 34) return '&quot;';
+    return c === 39 ? '&#39;' : null;
+  }
+
+  // One pass by hand: the engine's global replace slows down sharply past a few
+  // hundred thousand matches, as in a long line of ">".
   function escapeHtml(value) {
     var s = String(value);
-    return ESC_ANY.test(s) ? s.replace(ESC_ALL, escapeChar) : s;
+    if (!ESC_ANY.test(s)) return s;
+    var out = new Builder();
+    var last = 0;
+    for (var i = 0; i < s.length; i++) {
+      var esc = escapeOf(s.charCodeAt(i));
+      if (esc === null) continue;
+      out.add(s.slice(last, i) + esc);
+      last = i + 1;
+    }
+    return out.result() + s.slice(last);
+  }
+
+  // Every occurrence of `find` replaced by `by`, for the same reason by hand.
+  function replaceEvery(s, find, by) {
+    var i = s.indexOf(find);
+    if (i < 0) return s;
+    var out = new Builder();
+    var last = 0;
+    for (; i >= 0; i = s.indexOf(find, last)) {
+      out.add(s.slice(last, i) + by);
+      last = i + find.length;
+    }
+    return out.result() + s.slice(last);
   }
 
   // ---- Parked pieces ----
@@ -87,7 +143,7 @@ var MD = (function () {
   function substitute(s, pieces, limit, used) {
     var i = s.indexOf(PH);
     if (i < 0) return s;
-    var out = '';
+    var out = new Builder();
     var last = 0;
     while (i >= 0) {
       var j = i + 1;
@@ -98,22 +154,22 @@ var MD = (function () {
         num = num * 10 + (c - 48);
         j++;
       }
-      out += s.slice(last, i);
-      if (j > i + 1 && s.charCodeAt(j) === 0 && num < limit && !used[num]) {
-        used[num] = true;
-        out += pieces[num];
+      out.add(s.slice(last, i));
+      if (j > i + 1 && s.charCodeAt(j) === 0 && num < limit && used[num] === 0) {
+        used[num] = 1;
+        out.add(pieces[num]);
         last = j + 1;
       } else {
         last = i + 1;
       }
       i = s.indexOf(PH, last);
     }
-    return out + s.slice(last);
+    return out.result() + s.slice(last);
   }
 
   // The plain text of a stretch: placeholders become their pieces' plain text.
   function plainText(s, parking) {
-    return substitute(s, parking.plain, parking.plain.length, []);
+    return substitute(s, parking.plain, parking.plain.length, new Uint8Array(parking.plain.length));
   }
 
   // ---- Forward-only look-ups ----
@@ -197,7 +253,7 @@ var MD = (function () {
     var laterMax = new Int32Array(runs + 1);
     for (var r = runs - 1; r >= 0; r--) laterMax[r] = Math.max(lens[r], laterMax[r + 1]);
 
-    var out = '';
+    var out = new Builder();
     var last = 0;
     var k = 0;
     var open = starts[0];
@@ -220,7 +276,7 @@ var MD = (function () {
       var content = text.slice(open + n, close);
       if (content.charCodeAt(0) === 32) content = content.slice(1);
       if (content.charCodeAt(content.length - 1) === 32) content = content.slice(0, -1);
-      out += text.slice(last, open) + parking.park('<code>' + content + '</code>', content);
+      out.add(text.slice(last, open) + parking.park('<code>' + content + '</code>', content));
       last = close + n;
       // The closer need not end its run: the rest of that run may open again.
       k = closeRun;
@@ -230,7 +286,7 @@ var MD = (function () {
         if (k < runs) open = starts[k];
       }
     }
-    return out + text.slice(last);
+    return out.result() + text.slice(last);
   }
 
   // ---- Link and image addresses ----
@@ -268,7 +324,7 @@ var MD = (function () {
     if (i < 0) return text;
     var bracket = new NextChar(text, ']');
     var addr = new AddressScanner(text);
-    var out = '';
+    var out = new Builder();
     var last = 0;
     while (i >= 0) {
       var close = bracket.from(i + 2);
@@ -279,13 +335,13 @@ var MD = (function () {
         continue;
       }
       var src = text.slice(m[0], m[1]);
-      var alt = plainText(text.slice(i + 2, close), parking).replace(/\n/g, ' ');
+      var alt = replaceEvery(plainText(text.slice(i + 2, close), parking), '\n', ' ');
       var html = '<img src="' + safeUrl(src) + '" alt="' + alt + '" loading="lazy">';
-      out += text.slice(last, i) + parking.park(html, alt);
+      out.add(text.slice(last, i) + parking.park(html, alt));
       last = m[2];
       i = text.indexOf('![', last);
     }
-    return out + text.slice(last);
+    return out.result() + text.slice(last);
   }
 
   // ---- Links ----
@@ -297,7 +353,7 @@ var MD = (function () {
     if (i < 0) return text;
     var bracket = new NextChar(text, ']');
     var addr = new AddressScanner(text);
-    var out = '';
+    var out = new Builder();
     var last = 0;
     while (i >= 0) {
       var close = bracket.from(i + 1);
@@ -310,11 +366,11 @@ var MD = (function () {
       var href = text.slice(m[0], m[1]);
       var label = text.slice(i + 1, close);
       var html = '<a href="' + safeUrl(href) + '" title="' + href + '">' + label + '</a>';
-      out += text.slice(last, i) + parking.park(html, plainText(label, parking));
+      out.add(text.slice(last, i) + parking.park(html, plainText(label, parking)));
       last = m[2];
       i = text.indexOf('[', last);
     }
-    return out + text.slice(last);
+    return out.result() + text.slice(last);
   }
 
   // ---- Bare web addresses ----
@@ -328,7 +384,7 @@ var MD = (function () {
   function parkBareAddresses(text, parking) {
     var i = text.indexOf('http');
     if (i < 0) return text;
-    var out = '';
+    var out = new Builder();
     var last = 0;
     while (i >= 0) {
       var prev = i === 0 ? 32 : text.charCodeAt(i - 1);
@@ -344,11 +400,11 @@ var MD = (function () {
         continue;
       }
       var url = text.slice(i, end);
-      out += text.slice(last, i) + parking.park('<a href="' + safeUrl(url) + '">' + url + '</a>', url);
+      out.add(text.slice(last, i) + parking.park('<a href="' + safeUrl(url) + '">' + url + '</a>', url));
       last = end;
       i = text.indexOf('http', end);
     }
-    return out + text.slice(last);
+    return out.result() + text.slice(last);
   }
 
   // ---- Emphasis ----
@@ -363,7 +419,7 @@ var MD = (function () {
     if (i < 0) return text;
     var code = ch.charCodeAt(0);
     var lineBreak = new NextChar(text, '\n');
-    var out = '';
+    var out = new Builder();
     var last = 0;
     while (i >= 0) {
       var start = i + count;
@@ -376,11 +432,11 @@ var MD = (function () {
         i = text.indexOf(ch, i + 1);
         continue;
       }
-      out += text.slice(last, i) + openTag + text.slice(start, close) + closeTag;
+      out.add(text.slice(last, i) + openTag + text.slice(start, close) + closeTag);
       last = close + count;
       i = text.indexOf(ch, last);
     }
-    return out + text.slice(last);
+    return out.result() + text.slice(last);
   }
 
   function runOf(text, i, code, count) {
@@ -413,7 +469,7 @@ var MD = (function () {
   // ---- Inline rendering ----
 
   function renderInline(text) {
-    if (text.indexOf(PH) >= 0) text = text.split(PH).join('\ufffd');
+    text = replaceEvery(text, PH, '\ufffd');
     var parking = new Parking();
     var s = escapeHtml(text);
     s = parkCodeSpans(s, parking);
@@ -426,7 +482,7 @@ var MD = (function () {
     if (parking.html.length === 0) return s;
     // Restore: each piece only ever holds pieces parked before it.
     var resolved = [];
-    var used = [];
+    var used = new Uint8Array(parking.html.length);
     for (var k = 0; k < parking.html.length; k++) {
       resolved.push(substitute(parking.html[k], resolved, k, used));
     }
@@ -434,11 +490,20 @@ var MD = (function () {
   }
 
   function inlineWithBreaks(text) {
-    var html = renderInline(text);
-    return html.indexOf('\n') < 0 ? html : html.split('\n').join('<br>');
+    return replaceEvery(renderInline(text), '\n', '<br>');
   }
 
   // ---- Line rules ----
+
+  // Lines from..to-1 joined with LF (the engine joins a slice of a large array
+  // on a much slower path than the builder).
+  function joinLines(lines, from, to) {
+    if (from >= to) return '';
+    var out = new Builder();
+    out.add(lines[from]);
+    for (var k = from + 1; k < to; k++) out.add('\n' + lines[k]);
+    return out.result();
+  }
 
   // Fence opener: a run of 3+ backticks or tildes, then at most one word.
   function matchFence(line) {
@@ -571,6 +636,11 @@ var MD = (function () {
   // The alignments of a separator line, or null when the line is none.
   function separatorAlignments(line) {
     if (line.indexOf('|') < 0) return null;
+    // Most lines fail on their characters alone; only then is the line cut.
+    for (var p = 0; p < line.length; p++) {
+      var ch = line.charCodeAt(p);
+      if (ch !== 124 && ch !== 45 && ch !== 58 && !isWs(ch)) return null;
+    }
     var cells = splitRow(line, Infinity);
     var aligns = [];
     for (var k = 0; k < cells.length; k++) {
@@ -609,8 +679,8 @@ var MD = (function () {
   TableColumns.prototype.row = function (cells, out) {
     var width = this.starts.length;
     var given = Math.min(cells.length, width);
-    out.push('<tr>');
-    for (var k = 0; k < given; k++) out.push(this.starts[k], renderInline(cells[k]), this.end);
+    out.add('<tr>');
+    for (var k = 0; k < given; k++) out.add(this.starts[k] + renderInline(cells[k]) + this.end);
     // Padded cells skip the inline passes, and their markup is built once per
     // count, so a short row under a wide header costs only its output.
     if (given < width) {
@@ -619,21 +689,23 @@ var MD = (function () {
         for (k = given; k < width; k++) pad += this.starts[k] + this.end;
         this.padding[given] = pad;
       }
-      out.push(this.padding[given]);
+      out.add(this.padding[given]);
     }
-    out.push('</tr>');
+    out.add('</tr>');
   };
 
   function table(lines, i, out) {
     var header = splitRow(lines[i], MAX_COLUMNS);
     var aligns = separatorAlignments(lines[i + 1]);
     var td = new TableColumns(header.length, aligns, 'td');
-    out.push('<div class="table-wrap"><table><thead>');
+    out.add('<div class="table-wrap"><table><thead>');
     new TableColumns(header.length, aligns, 'th').row(header, out);
-    out.push('</thead><tbody>');
+    out.add('</thead><tbody>');
     var j = i + 2;
-    for (; j < lines.length && lines[j].indexOf('|') >= 0; j++) td.row(splitRow(lines[j], header.length), out);
-    out.push('</tbody></table></div>');
+    for (; j < lines.length && lines[j].indexOf('|') >= 0; j++) {
+      td.row(splitRow(lines[j], header.length), out);
+    }
+    out.add('</tbody></table></div>');
     return j;
   }
 
@@ -644,16 +716,16 @@ var MD = (function () {
   function fencedCode(lines, i, fence, out) {
     var j = i + 1;
     while (j < lines.length && !isClosingFence(lines[j], fence)) j++;
-    out.push('<div class="code-wrap">');
-    if (fence.info) out.push('<span class="code-lang">', escapeHtml(fence.info), '</span>');
-    out.push('<pre><code>', escapeHtml(lines.slice(i + 1, j).join('\n')), '</code></pre></div>');
+    out.add('<div class="code-wrap">');
+    if (fence.info) out.add('<span class="code-lang">' + escapeHtml(fence.info) + '</span>');
+    out.add('<pre><code>' + escapeHtml(joinLines(lines, i + 1, j)) + '</code></pre></div>');
     return j < lines.length ? j + 1 : j;
   }
 
   // ---- Headings ----
 
   function heading(h, line, out) {
-    out.push('<h' + h.level + ' data-line="' + line + '">', renderInline(h.text), '</h' + h.level + '>');
+    out.add('<h' + h.level + ' data-line="' + line + '">' + renderInline(h.text) + '</h' + h.level + '>');
   }
 
   // ---- Blockquotes ----
@@ -667,9 +739,9 @@ var MD = (function () {
       if (p < 0) break;
       inner.push(lines[j].slice(p));
     }
-    out.push('<blockquote>');
+    out.add('<blockquote>');
     parseBlocks(inner, base + i, depth + 1, out);
-    out.push('</blockquote>');
+    out.add('</blockquote>');
     return j;
   }
 
@@ -683,7 +755,7 @@ var MD = (function () {
     var i = start;
     var n = lines.length;
     var ended = false;
-    out.push(!ordered ? '<ul>' : first.number === 1 ? '<ol>' : '<ol start="' + first.number + '">');
+    out.add(!ordered ? '<ul>' : first.number === 1 ? '<ol>' : '<ol start="' + first.number + '">');
     while (i < n && !ended) {
       var item = matchItem(lines[i]);
       if (!item || item.indent !== baseIndent || item.ordered !== ordered) break;
@@ -712,7 +784,7 @@ var MD = (function () {
       }
       listItem(item, children, base + childStart, depth, out);
     }
-    out.push(ordered ? '</ol>' : '</ul>');
+    out.add(ordered ? '</ol>' : '</ul>');
     return i;
   }
 
@@ -720,13 +792,13 @@ var MD = (function () {
   function listItem(item, children, childBase, depth, out) {
     var task = matchTask(item.text);
     if (task) {
-      out.push('<li class="task-item"><input type="checkbox" disabled' + (task.checked ? ' checked' : '') + '> ',
-        renderInline(task.text));
+      out.add('<li class="task-item"><input type="checkbox" disabled' +
+        (task.checked ? ' checked' : '') + '> ' + renderInline(task.text));
     } else {
-      out.push('<li>', renderInline(item.text));
+      out.add('<li>' + renderInline(item.text));
     }
     if (children.length) parseBlocks(children, childBase, depth + 1, out);
-    out.push('</li>');
+    out.add('</li>');
   }
 
   // ---- Paragraphs ----
@@ -742,16 +814,17 @@ var MD = (function () {
   function paragraph(lines, i, nests, out) {
     var j = i + 1;
     while (j < lines.length && !endsParagraph(lines, j, nests)) j++;
-    out.push('<p>', inlineWithBreaks(lines.slice(i, j).join('\n')), '</p>');
+    out.add('<p>' + inlineWithBreaks(joinLines(lines, i, j)) + '</p>');
     return j;
   }
 
   // ---- Block parser ----
-  // The first rule that applies to a line decides. Every block writes into one
-  // shared list of pieces, joined once at the end, so nested blocks are never
-  // copied once per level. At the nesting limit quote and item markers are
-  // plain paragraph text.
+  // The first rule that applies to a line decides. At the nesting limit quote
+  // and item markers are plain paragraph text. Every block adds to one shared
+  // builder, so nested blocks are never copied once per level.
 
+  // Adds the HTML of `lines` to the builder `out`; `base` is the document line
+  // number of the first line.
   function parseBlocks(lines, base, depth, out) {
     var nests = depth < MAX_NESTING;
     var i = 0;
@@ -762,7 +835,7 @@ var MD = (function () {
         i++;
         continue;
       }
-      if (!first) out.push('\n');
+      if (!first) out.add('\n');
       first = false;
       var fence = matchFence(line);
       var h;
@@ -770,7 +843,7 @@ var MD = (function () {
       if (fence) {
         i = fencedCode(lines, i, fence, out);
       } else if (isThematicBreak(line)) {
-        out.push('<hr>');
+        out.add('<hr>');
         i++;
       } else if ((h = matchHeading(line))) {
         heading(h, base + i, out);
@@ -791,10 +864,10 @@ var MD = (function () {
 
   function render(md) {
     var text = md == null ? '' : String(md);
-    if (text.indexOf('\r') >= 0) text = text.replace(/\r\n?/g, '\n');
-    var out = [];
+    text = replaceEvery(replaceEvery(text, '\r\n', '\n'), '\r', '\n');
+    var out = new Builder();
     parseBlocks(text.split('\n'), 0, 0, out);
-    return out.join('');
+    return out.result();
   }
 
   // ---- Counts ----

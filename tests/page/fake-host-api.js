@@ -12,6 +12,7 @@
 //   answers    { command: value } fixed answers that replace the built-in behaviour
 //   failures   { command: text } commands that reject with that text
 //   absent     true: inject nothing, as if the host had failed to provide its API
+//   held       [command, ...] commands whose answers are held back until released
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -32,6 +33,8 @@
   const dialogs = (config.dialogs || []).slice();
   const answers = Object.assign({}, config.answers);
   const failures = Object.assign({}, config.failures);
+  const holding = new Set(config.held || []);
+  const heldCalls = new Map(); // command -> list of functions that answer one held call
   const log = [];
   const listeners = new Map(); // event name -> Set of handlers
   const dropHandlers = new Set();
@@ -169,7 +172,7 @@
     },
     save_file: (a) => {
       let target = a.currentPath;
-      if (a.saveAs || !target || !files.has(target)) {
+      if (a.saveAs || !target || !(files.has(target) || isDir(target))) {
         target = nextDialog();
         if (target === null) return { ok: false, canceled: true };
       }
@@ -194,17 +197,27 @@
     app_version: () => '2.6.5',
   };
 
+  function answer(cmd, sent) {
+    if (!Object.prototype.hasOwnProperty.call(SIGNATURES, cmd)) throw `Command ${cmd} not found`;
+    if (Object.prototype.hasOwnProperty.call(failures, cmd)) throw failures[cmd];
+    checkArgs(cmd, sent || {});
+    if (Object.prototype.hasOwnProperty.call(answers, cmd)) return copy(answers[cmd]);
+    if (!COMMANDS[cmd]) throw `fake host: no answer configured for ${cmd}`;
+    return copy(COMMANDS[cmd](sent || {}));
+  }
+
+  // A held call is answered only when the test releases it, and then works on the
+  // state of that moment (queued dialogs, files), as a host that was busy would.
   function invoke(cmd, args) {
     const sent = copy(args === undefined ? {} : args);
     log.push({ type: 'invoke', cmd, args: sent });
-    return later(() => {
-      if (!Object.prototype.hasOwnProperty.call(SIGNATURES, cmd)) throw `Command ${cmd} not found`;
-      if (Object.prototype.hasOwnProperty.call(failures, cmd)) throw failures[cmd];
-      checkArgs(cmd, sent || {});
-      if (Object.prototype.hasOwnProperty.call(answers, cmd)) return copy(answers[cmd]);
-      if (!COMMANDS[cmd]) throw `fake host: no answer configured for ${cmd}`;
-      return copy(COMMANDS[cmd](sent || {}));
-    });
+    if (holding.has(cmd)) {
+      return new Promise((resolve, reject) => {
+        if (!heldCalls.has(cmd)) heldCalls.set(cmd, []);
+        heldCalls.get(cmd).push(() => later(() => answer(cmd, sent)).then(resolve, reject));
+      });
+    }
+    return later(() => answer(cmd, sent));
   }
 
   function deliver(event, payload) {
@@ -249,6 +262,17 @@
   const fake = {
     log,
     title: '未命名 — Norvane Markdown',
+    titles: () => log.filter((e) => e.type === 'setTitle').map((e) => e.text),
+    hold(cmd) { holding.add(cmd); },
+    // Answers the held calls of a command (all, or the first `count`) and stops holding it.
+    release(cmd, count) {
+      const queue = heldCalls.get(cmd) || [];
+      const due = queue.splice(0, count === undefined ? queue.length : count);
+      if (count === undefined) holding.delete(cmd);
+      for (const run of due) run();
+      return due.length;
+    },
+    heldCount: (cmd) => (heldCalls.get(cmd) || []).length,
     closed: false,
     calls: (cmd) => log.filter((e) => e.type === 'invoke' && (cmd === undefined || e.cmd === cmd)),
     emitted: (event) => log.filter((e) => e.type === 'emit' && (event === undefined || e.event === event)),

@@ -37,21 +37,21 @@ test('events reach every listener, the emitting page included, until unlistened'
   await withPage({}, async ({ page, host }) => {
     const got = await page.evaluate(async () => {
       const seen = [];
-      const stop = await hostApi.listen('mig:request', (e) => seen.push(['a', e.payload]));
-      await hostApi.listen('mig:request', (e) => seen.push(['b', e.payload]));
-      await hostApi.emit('mig:request', { from: 'main' });
+      const stop = await hostApi.listen('test:ping', (e) => seen.push(['a', e.payload]));
+      await hostApi.listen('test:ping', (e) => seen.push(['b', e.payload]));
+      await hostApi.emit('test:ping', { from: 'main' });
       await new Promise((r) => setTimeout(r, 0));
       stop();
-      await hostApi.emit('mig:request', 2);
+      await hostApi.emit('test:ping', 2);
       await new Promise((r) => setTimeout(r, 0));
       window.__seen = seen;
       return seen;
     });
     assert.deepEqual(got, [['a', { from: 'main' }], ['b', { from: 'main' }], ['b', 2]]);
 
-    assert.equal(await host.send('mig:request', 'from host'), 1);
+    assert.equal(await host.send('test:ping', 'from host'), 1);
     assert.deepEqual(await page.evaluate(() => window.__seen.at(-1)), ['b', 'from host']);
-    assert.deepEqual((await host.emitted('mig:request')).map((e) => e.payload), [{ from: 'main' }, 2]);
+    assert.deepEqual((await host.emitted('test:ping')).map((e) => e.payload), [{ from: 'main' }, 2]);
 
     await page.evaluate(async () => {
       window.__drops = [];
@@ -97,5 +97,44 @@ test('commands are recorded and answered from the in-memory files, with the host
     const calls = await fake.calls('save_file');
     assert.equal(calls.length, 3);
     assert.deepEqual(calls[0].args, { content: 'n\nm', saveAs: true, eol: '\r\n', currentPath: null });
+  });
+});
+
+test('a held command answers only when released, on the state of that moment', async () => {
+  await withPage({ host: { files: { '/d/a.md': 'old' }, held: ['save_file'] } }, async ({ page, host }) => {
+    await page.evaluate(() => {
+      window.__answers = [];
+      for (const content of ['one', 'two']) {
+        hostApi.invoke('save_file', { content, saveAs: false, eol: '\n', currentPath: '/d/a.md' })
+          .then((r) => window.__answers.push([content, r.ok]));
+      }
+    });
+    await page.waitForTimeout(50);
+    assert.deepEqual(await page.evaluate(() => window.__answers), []);
+    assert.equal(await host.heldCount('save_file'), 2);
+    assert.equal(await host.readFile('/d/a.md'), 'old');
+
+    assert.equal(await host.release('save_file', 1), 1);
+    await page.waitForFunction(() => window.__answers.length === 1);
+    assert.equal(await host.readFile('/d/a.md'), 'one');
+    assert.equal(await host.heldCount('save_file'), 1);
+
+    assert.equal(await host.release('save_file'), 1);
+    await page.waitForFunction(() => window.__answers.length === 2);
+    assert.deepEqual(await page.evaluate(() => window.__answers), [['one', true], ['two', true]]);
+    // No longer held: the next call answers on its own.
+    assert.equal((await page.evaluate(() => hostApi.invoke('save_file',
+      { content: 'three', saveAs: false, eol: '\n', currentPath: '/d/a.md' }))).ok, true);
+  });
+});
+
+test('every title the page sets is recorded in order', async () => {
+  await withPage({}, async ({ page, host }) => {
+    await page.evaluate(async () => {
+      await hostApi.window.setTitle('a');
+      await hostApi.window.setTitle('b');
+    });
+    assert.deepEqual((await host.titles()).slice(-2), ['a', 'b']);
+    assert.equal(await host.title(), 'b');
   });
 });

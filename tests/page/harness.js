@@ -104,6 +104,10 @@ function hostControl(page) {
     emitted: (event) => page.evaluate((e) => window.__fakeHost.emitted(e), event),
     log: () => page.evaluate(() => window.__fakeHost.log),
     title: () => page.evaluate(() => window.__fakeHost.title),
+    titles: () => page.evaluate(() => window.__fakeHost.titles()),
+    hold: (cmd) => page.evaluate((c) => window.__fakeHost.hold(c), cmd),
+    release: (cmd, count) => page.evaluate(([c, n]) => window.__fakeHost.release(c, n === null ? undefined : n), [cmd, count === undefined ? null : count]),
+    heldCount: (cmd) => page.evaluate((c) => window.__fakeHost.heldCount(c), cmd),
     closed: () => page.evaluate(() => window.__fakeHost.closed),
     listening: (event) => page.evaluate((e) => window.__fakeHost.listening(e), event),
     queueDialog: (p) => page.evaluate((x) => window.__fakeHost.queueDialog(x), p),
@@ -115,4 +119,96 @@ function hostControl(page) {
   };
 }
 
-module.exports = { ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, openPage, assemble, pageFile };
+/**
+ * Like openPage, but with the documents of the workspace running: after the page's
+ * own start-up when there is one, otherwise set up here the way start-up does it,
+ * with one blank untitled tab. The welcome document is off unless the test's
+ * storage says otherwise.
+ */
+async function openWorkspace(browser, options = {}) {
+  // A key given as null is left out, so the page starts as if it had never been stored.
+  const storage = Object.fromEntries(Object.entries(Object.assign({ 'md-editor-welcome-closed': '1' }, options.storage))
+    .filter(([, value]) => value !== null));
+  const opened = await openPage(browser, Object.assign({}, options, { storage }));
+  await opened.page.evaluate(() => {
+    if (typeof boot === 'function') return;
+    initWorkspace();
+    const tab = makeTab({ text: '', eol: '\n' });
+    state.tabs = [tab];
+    state.activeKey = tab.key;
+    setEditorText('', '\n');
+    setDirty(false);
+    updateFileLabel();
+    renderTabs();
+  });
+  await opened.page.waitForFunction(() => state.tabs.length > 0 && state.activeKey !== null);
+  return opened;
+}
+
+// ---------- Helpers for tests of the documents ----------
+
+// Types into the editor the way a user does (focus, then key presses).
+async function typeInEditor(page, text) {
+  await page.focus('#editor');
+  await page.keyboard.type(text);
+}
+
+// The in-page questions on screen, lowest first: { message, detail, buttons }.
+function questions(page) {
+  return page.evaluate(() => [...document.querySelectorAll('.modal-overlay')].map((o) => ({
+    message: o.querySelector('.modal-message').textContent,
+    detail: o.querySelector('.modal-detail') ? o.querySelector('.modal-detail').textContent : null,
+    buttons: [...o.querySelectorAll('.modal-buttons button')].map((b) => b.textContent),
+  })));
+}
+
+// Waits for the topmost question and presses its button with that label.
+async function answer(page, label) {
+  const exact = new RegExp(`^${label.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+  const button = page.locator('.modal-overlay').last().locator('.modal-buttons button', { hasText: exact });
+  await button.click();
+}
+
+// The three unsaved marks: status-bar badge, current tab's dot, title's "● ".
+async function unsavedMarks(page) {
+  return page.evaluate(() => ({
+    badge: !document.getElementById('st-dirty').hidden,
+    tab: Boolean(document.querySelector('#tabbar .tab.active.dirty')),
+    title: window.__fakeHost.title.startsWith('● '),
+  }));
+}
+
+// The tab bar as the user sees it: [label, active, dirty] per tab.
+function tabLabels(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#tabbar .tab')].map((t) =>
+    [t.querySelector('.tab-name').textContent, t.classList.contains('active'), t.classList.contains('dirty')]));
+}
+
+// From now on every notice the page shows is also kept in `window.__toasts`.
+function recordToasts(page) {
+  return page.evaluate(() => {
+    window.__toasts = [];
+    const show = toast;
+    window.toast = (msg) => { window.__toasts.push(String(msg)); show(msg); };
+  });
+}
+
+function toasts(page) {
+  return page.evaluate(() => window.__toasts.slice());
+}
+
+// Resolves after two animation frames: a tab that was just shown has its caret
+// and scroll offsets back by then.
+function nextFrames(page) {
+  return page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+// Resolves when every pending host answer and timer of this turn has run.
+function settle(page, ms = 30) {
+  return page.waitForTimeout(ms);
+}
+
+module.exports = {
+  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, openPage, openWorkspace, assemble, pageFile,
+  typeInEditor, questions, answer, unsavedMarks, tabLabels, recordToasts, toasts, nextFrames, settle,
+};

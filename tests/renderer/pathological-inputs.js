@@ -19,6 +19,10 @@ function sawtooth(size, top, lineOf) {
   return lines.join('\n');
 }
 
+function oneLine(text) {
+  return text.replace(/\n/g, ' ');
+}
+
 const PATHOLOGICAL = [
   { name: 'nested open brackets', make: (n) => fill(n, '[') },
   { name: 'nested brackets closed at the end', make: (n) => fill(n / 2, '[') + fill(n / 2, ']') },
@@ -31,8 +35,8 @@ const PATHOLOGICAL = [
   { name: 'link openers then spaces without a closer', make: (n) => fill(n, '[a](   ') },
   { name: 'labels opened inside labels', make: (n) => fill(n, '[a') + '](b)' },
   { name: 'one long backtick run', make: (n) => fill(n, '`') },
-  { name: 'backtick runs of rising length', make: (n) => sawtooth(n, 400, (k) => '`'.repeat(k) + 'a').replace(/\n/g, ' ') },
-  { name: 'backtick runs of falling length', make: (n) => sawtooth(n, 400, (k) => '`'.repeat(401 - k) + 'a').replace(/\n/g, ' ') },
+  { name: 'backtick runs of rising length', make: (n) => oneLine(sawtooth(n, 400, (k) => '`'.repeat(k) + 'a')) },
+  { name: 'backtick runs of falling length', make: (n) => oneLine(sawtooth(n, 400, (k) => '`'.repeat(401 - k) + 'a')) },
   { name: 'single and double backticks alternating', make: (n) => fill(n, '`a``b') },
   { name: 'asterisk run', make: (n) => fill(n, '*') },
   { name: 'underscore run', make: (n) => fill(n, '_') },
@@ -60,7 +64,10 @@ const PATHOLOGICAL = [
   { name: 'unclosed fence with near-closing lines', make: (n) => '````\n' + fill(n, '``` x\n') },
   { name: 'indentation before a list marker', make: (n) => fill(n, ' ') + '- x' },
   { name: 'thematic break almost', make: (n) => fill(n, '- ') + 'x\n' + fill(n / 2, '* ') + '_' },
-  { name: 'many bar rows under a wide header', make: (n) => fill(n / 4, '|a') + '\n' + fill(n / 4, '|-') + '\n' + fill(n / 2, '|\n') },
+  {
+    name: 'many bar rows under a wide header',
+    make: (n) => fill(n / 4, '|a') + '\n' + fill(n / 4, '|-') + '\n' + fill(n / 2, '|\n'),
+  },
   { name: 'bar lines without separators', make: (n) => fill(n, 'a|b\n') },
   { name: 'wide separator under every line', make: (n) => fill(n, 'a|b\n' + '|-'.repeat(50) + '\n') },
 ];

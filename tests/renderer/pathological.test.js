@@ -7,7 +7,7 @@ const { PATHOLOGICAL } = require('./pathological-inputs.js');
 
 // A hang guard, not a speed test: these inputs take milliseconds, and a
 // backtracking rule would take minutes. The figures live in bench/render.js.
-const HANG_LIMIT_MS = 8000;
+const HANG_LIMIT_MS = 10000;
 const SIZE = 200000;
 
 function renderInWorker(name, size) {

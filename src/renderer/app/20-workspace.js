@@ -1,0 +1,160 @@
+// Editor workspace, document half: `state`, the editor and its live preview, the unsaved mark and the status bar.
+
+const state = {
+  path: null,
+  name: null,
+  dirty: false,
+  eol: '\n',
+  mode: 'split',
+  theme: 'light',
+  lastSaved: '',
+  dir: null,
+  openMode: 'tabs',
+  tabs: [],
+  activeKey: null,
+};
+
+const editorEl = document.getElementById('editor');
+const previewEl = document.getElementById('preview');
+const stFile = document.getElementById('st-file');
+const stDirty = document.getElementById('st-dirty');
+const stWords = document.getElementById('st-words');
+const stChars = document.getElementById('st-chars');
+const stCursor = document.getElementById('st-cursor');
+
+const RENDER_DELAY_MS = 80;
+const countFormat = new Intl.NumberFormat();
+let renderTimer = 0;
+let workspaceReady = false;
+
+// ---------- Unsaved mark ----------
+
+function setDirty(d) {
+  const flag = Boolean(d);
+  if (state.dirty === flag) return;
+  state.dirty = flag;
+  showDirtyMarks();
+}
+
+// Puts `state.dirty` on every mark at once: the status-bar badge, the window
+// title and the current tab. Also used after a save answer, when the bridge has
+// already cleared the title's mark on its own and the marks must agree again.
+function showDirtyMarks() {
+  stDirty.hidden = !state.dirty;
+  try {
+    api.setDirty(state.dirty);
+  } catch (err) {
+    console.error('workspace: cannot mark the window title', err);
+  }
+  const tab = currentTab();
+  if (tab) tab.dirty = state.dirty;
+  renderTabs();
+}
+
+function updateFileLabel() {
+  stFile.textContent = state.name || '未命名';
+  stFile.title = state.path || '尚未保存到磁盘';
+}
+
+// ---------- Editor text ----------
+
+// Loads a text as the clean baseline; callers set the path, name and mark.
+function setEditorText(text, eol) {
+  const value = text === undefined || text === null ? '' : String(text);
+  editorEl.value = value;
+  state.eol = eol === '\r\n' ? '\r\n' : '\n';
+  state.lastSaved = value;
+  renderNow();
+  updateCursor();
+  scrollPanesToTop();
+}
+
+// Both panes go to the top without either scroll moving the other; the second
+// reset catches a layout that only settles in the next frame.
+function scrollPanesToTop() {
+  if (typeof syncLock !== 'undefined') syncLock = true;
+  editorEl.scrollTop = 0;
+  previewEl.scrollTop = 0;
+  requestAnimationFrame(() => {
+    editorEl.scrollTop = 0;
+    previewEl.scrollTop = 0;
+    requestAnimationFrame(() => {
+      if (typeof syncLock !== 'undefined') syncLock = false;
+    });
+  });
+}
+
+function onEditorInput() {
+  setDirty(editorEl.value !== state.lastSaved);
+  scheduleRender();
+  updateCursor();
+  if (findQueryActive() && typeof collectMatches === 'function') collectMatches();
+}
+
+function findQueryActive() {
+  const bar = document.getElementById('findbar');
+  const field = document.getElementById('find-input');
+  return Boolean(bar && !bar.hidden && field && field.value !== '');
+}
+
+// ---------- Render pipeline ----------
+
+// A burst of keystrokes renders once, after the last; the keystroke itself never waits.
+function scheduleRender() {
+  clearTimeout(renderTimer);
+  renderTimer = setTimeout(renderNow, RENDER_DELAY_MS);
+}
+
+function renderNow() {
+  // A render of the current text makes a pending one pointless.
+  clearTimeout(renderTimer);
+  renderTimer = 0;
+  const text = editorEl.value;
+  let html = null;
+  try {
+    html = MD.render(text);
+  } catch (err) {
+    const why = err && err.message !== undefined ? err.message : err;
+    replaceWholePreview('<p style="color:#d14343">渲染出错：' + MD.escapeHtml(String(why)) + '</p>', null);
+  }
+  if (html !== null) showPreviewHtml(html);
+  updateStats(text);
+  if (typeof updateOutline === 'function') updateOutline();
+  // The new preview content has lost the find marks.
+  if (findQueryActive()) {
+    if (typeof highlightEditorLayer === 'function') highlightEditorLayer();
+    if (typeof highlightPreview === 'function') highlightPreview();
+  }
+}
+
+// ---------- Status bar ----------
+
+function updateStats(text) {
+  const s = MD.stats(text === undefined ? editorEl.value : text);
+  stWords.textContent = countFormat.format(s.words) + ' 字';
+  stChars.textContent = countFormat.format(s.chars) + ' 字符';
+}
+
+// Line and column of the selection's start, counted in UTF-16 units.
+function updateCursor() {
+  const text = editorEl.value;
+  const pos = editorEl.selectionStart || 0;
+  let line = 1;
+  for (let i = text.indexOf('\n'); i !== -1 && i < pos; i = text.indexOf('\n', i + 1)) line++;
+  const lineStart = pos === 0 ? 0 : text.lastIndexOf('\n', pos - 1) + 1;
+  stCursor.textContent = '第 ' + line + ' 行, 第 ' + (pos - lineStart + 1) + ' 列';
+}
+
+// ---------- Set-up ----------
+
+// Registers the workspace's handlers once; `boot` calls it before it loads the first document.
+function initWorkspace() {
+  if (workspaceReady) return;
+  workspaceReady = true;
+  editorEl.addEventListener('input', onEditorInput);
+  for (const type of ['keyup', 'click', 'select']) editorEl.addEventListener(type, updateCursor);
+  api.onCommand(handleCommand);
+  api.onCloseConfirm(confirmClose);
+  guardPage();
+  initTabBar();
+}

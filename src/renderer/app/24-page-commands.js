@@ -1,0 +1,58 @@
+// Page commands from the host and the bridge (`handleCommand`) and the close confirmation (`confirmClose`).
+
+let closeConfirmRunning = false;
+
+async function handleCommand(name, payload) {
+  try {
+    switch (name) {
+      case 'open-external':
+      case 'dropped-path':
+        if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
+        break;
+      default:
+        break;
+    }
+  } catch (err) {
+    console.error('workspace: page command "' + name + '" failed', err);
+  }
+}
+
+// Asks about every unsaved tab in turn; the window closes only when each of
+// them was saved or let go, and "取消" at any point keeps it open. A second
+// close request while the questions run adds nothing: they already ask.
+async function confirmClose() {
+  if (closeConfirmRunning) return;
+  closeConfirmRunning = true;
+  try {
+    const letGo = new Set();
+    for (;;) {
+      const tab = state.tabs.find((t) => t.dirty && !letGo.has(t.key));
+      if (!tab) break;
+      const answer = await api.message({
+        message: '「' + (tab.name || '未命名') + '」还有未保存的修改',
+        detail: '是否先保存再退出？',
+        buttons: ['取消', '不保存', '保存'],
+      });
+      if (answer === 1) {
+        letGo.add(tab.key);
+      } else if (answer === 2) {
+        // The tab may have been closed while the question was open.
+        if (!state.tabs.includes(tab)) continue;
+        // A tab that is already in the editor stays as it is, with its undo history.
+        if (tab.key !== state.activeKey) {
+          captureTab();
+          activateTab(tab);
+        }
+        const result = await doSave(!tab.path);
+        if (!result || !result.ok) return;
+      } else {
+        return;
+      }
+    }
+    await api.closeWindow();
+  } catch (err) {
+    console.error('workspace: close confirmation failed', err);
+  } finally {
+    closeConfirmRunning = false;
+  }
+}

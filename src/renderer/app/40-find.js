@@ -1,0 +1,231 @@
+// Find bar: the search of the current document, its count, and the marks in the editor's highlight layer and in the preview.
+
+let findMatches = [];
+let findIndex = -1;
+let previewHits = [];
+
+const findUi = {
+  bar: document.getElementById('findbar'),
+  input: document.getElementById('find-input'),
+  count: document.getElementById('find-count'),
+  layer: document.getElementById('editor-hl'),
+  editor: document.getElementById('editor'),
+  preview: document.getElementById('preview'),
+  // The text and query that `findMatches` was counted on; null once the search is cleared.
+  countedText: null,
+  countedQuery: null,
+  // What the highlight layer shows now, so choosing another occurrence only moves the active
+  // mark instead of laying out the whole document again.
+  layerText: null,
+  layerQuery: null,
+  layerActive: -1,
+  // The query that the preview's marks show; null when it has none.
+  previewQuery: null,
+  // Marks put off while typing in a long document: the timer, whether a typed query still has
+  // to choose its first occurrence, and whether marks are being built now without delay.
+  pendingMarks: 0,
+  pendingQueryTyped: false,
+  buildingMarks: false,
+  ready: false,
+};
+
+function initFind() {
+  if (findUi.ready) return;
+  findUi.ready = true;
+  findUi.input.addEventListener('input', onFindInput);
+  findUi.input.addEventListener('keydown', onFindKey);
+  document.getElementById('find-prev').addEventListener('click', () => findNext(true));
+  document.getElementById('find-next').addEventListener('click', () => findNext(false));
+  document.getElementById('find-close').addEventListener('click', closeFind);
+  // A click on a bar button leaves the focus where it was, so typing and Enter go on in the field.
+  for (const button of findUi.bar.querySelectorAll('button')) {
+    button.addEventListener('mousedown', (e) => e.preventDefault());
+  }
+  // The editor's client box changes with the window, the splitters and its scroll bar; the layer must follow.
+  new ResizeObserver(() => { if (findUi.layer.firstChild) fitLayerToEditor(findUi.layer); }).observe(findUi.editor);
+}
+
+function findQuery() {
+  return findUi.input.value;
+}
+
+function openFind() {
+  findUi.bar.hidden = false;
+  findUi.input.focus();
+  findUi.input.select();
+  if (state.mode === 'read') setMode('split');
+}
+
+function closeFind() {
+  cancelPutOffMarks();
+  findUi.bar.hidden = true;
+  findMatches = [];
+  findIndex = -1;
+  findUi.countedText = null;
+  findUi.count.textContent = '';
+  clearPreviewHits();
+  clearEditorLayer();
+  findUi.editor.focus();
+}
+
+// Lower case that keeps every character's length, so offsets found in the folded text are
+// offsets in the original. Only a few characters change length in lower case (such as "İ");
+// those are kept as they are.
+function foldCase(text) {
+  const lower = text.toLowerCase();
+  if (lower.length === text.length) return lower;
+  let out = '';
+  for (const ch of text) {
+    const l = ch.toLowerCase();
+    out += l.length === ch.length ? l : ch;
+  }
+  return out;
+}
+
+// Start offsets of the query in the text, ignoring case, from left to right and never overlapping.
+function matchOffsets(text, query) {
+  const offsets = [];
+  if (!query) return offsets;
+  const haystack = foldCase(text);
+  const needle = foldCase(query);
+  for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) {
+    offsets.push(at);
+  }
+  return offsets;
+}
+
+function collectMatches() {
+  const previous = findMatches;
+  findMatches = [];
+  const query = findQuery();
+  if (!query) {
+    findUi.countedText = null;
+    findUi.count.textContent = '';
+    return;
+  }
+  const text = findUi.editor.value;
+  // The same text and query give the same offsets; a long document is not scanned again.
+  const same = text === findUi.countedText && query === findUi.countedQuery;
+  findMatches = same ? previous : matchOffsets(text, query);
+  findUi.countedText = text;
+  findUi.countedQuery = query;
+  findUi.count.textContent = findMatches.length ? `共 ${findMatches.length} 处` : '无匹配';
+}
+
+function onFindInput() {
+  collectMatches();
+  findIndex = -1;
+  // Taking marks away is quick in any document; only building them may wait.
+  if (findQuery() && marksMustWait()) {
+    putOffMarks(true);
+  } else {
+    cancelPutOffMarks();
+    markFindQuery();
+  }
+}
+
+function markFindQuery() {
+  highlightPreview();
+  // Choosing the first occurrence builds the layer; with none, the old marks go.
+  if (findMatches.length) selectMatch(0);
+  else highlightEditorLayer();
+}
+
+function onFindKey(e) {
+  // Enter that commits an input method's composition belongs to the input method.
+  if (e.isComposing || e.keyCode === 229) return;
+  if (e.key === 'Enter') {
+    e.preventDefault();
+    findNext(e.shiftKey);
+  } else if (e.key === 'Escape') {
+    e.preventDefault();
+    closeFind();
+  }
+}
+
+function findNext(backwards) {
+  if (findUi.bar.hidden || !findQuery()) return;
+  flushFindMarks();
+  // The user asked for an occurrence: whatever marks it needs are built now.
+  findUi.buildingMarks = true;
+  try {
+    collectMatches();
+    const n = findMatches.length;
+    if (!n) return;
+    // A query kept from before the bar was closed has no marks in the preview yet.
+    if (findUi.previewQuery !== findQuery()) highlightPreview();
+    if (findIndex < 0) selectMatch(backwards ? n - 1 : 0);
+    else selectMatch(backwards ? findIndex - 1 : findIndex + 1);
+  } finally {
+    findUi.buildingMarks = false;
+  }
+}
+
+function selectMatch(ordinal) {
+  const n = findMatches.length;
+  if (!n) return;
+  findIndex = ((ordinal % n) + n) % n;
+  const editor = findUi.editor;
+  const start = findMatches[findIndex];
+  const keepFieldFocus = document.activeElement === findUi.input;
+  editor.setSelectionRange(start, start + findQuery().length);
+  if (!keepFieldFocus) editor.focus({ preventScroll: true });
+
+  // The layer comes first: its active mark tells where the editor draws the occurrence.
+  highlightEditorLayer();
+  scrollEditorToMatch(start);
+
+  for (const mark of previewHits) mark.classList.remove('find-hit-active');
+  const hit = previewHits[findIndex];
+  if (hit) {
+    hit.classList.add('find-hit-active');
+    centerInPreview(hit);
+  }
+  // Both panes now show the occurrence; scroll sync must not carry one pane's move to the other.
+  const box = previewScrollBox();
+  notePlacedScroll(editor, editor.scrollTop, false);
+  notePlacedScroll(box, box.scrollTop, false);
+  findUi.layer.scrollTop = editor.scrollTop;
+  findUi.layer.scrollLeft = editor.scrollLeft;
+  findUi.count.textContent = `${findIndex + 1} / ${n}`;
+}
+
+function editorLineHeight() {
+  const px = parseFloat(getComputedStyle(findUi.editor).lineHeight);
+  return px > 0 ? px : 23;
+}
+
+// Scrolls the editor when the occurrence lies above the view or in its last 80 px or below.
+function scrollEditorToMatch(start) {
+  const editor = findUi.editor;
+  const mark = findUi.layerText === null ? null : findUi.layer.children[findIndex];
+  let target = mark ? markLineTop(mark) : null;
+  if (target === null) target = countLineBreaks(editor.value, start) * editorLineHeight();
+  const view = editor.clientHeight;
+  if (target < editor.scrollTop || target > editor.scrollTop + view - 80) {
+    editor.scrollTop = Math.max(0, target - view / 2);
+  }
+}
+
+// Top of the visual line that holds the mark, in the editor's content coordinates without its
+// top padding: wrapped lines count, so long paragraphs do not push the occurrence out of view.
+function markLineTop(mark) {
+  const layer = findUi.layer;
+  if (!layer.clientHeight) return null;
+  const padTop = parseFloat(getComputedStyle(layer).paddingTop) || 0;
+  const lh = editorLineHeight();
+  return Math.floor((mark.offsetTop - padTop) / lh + 0.001) * lh;
+}
+
+function countLineBreaks(text, end) {
+  let n = 0;
+  for (let i = text.indexOf('\n'); i !== -1 && i < end; i = text.indexOf('\n', i + 1)) n++;
+  return n;
+}
+
+function centerInPreview(el) {
+  const box = previewScrollBox();
+  const boxRect = box.getBoundingClientRect();
+  const rect = el.getBoundingClientRect();
+  box.scrollTop += rect.top - boxRect.top - (box.clientHeight - rect.height) / 2;
+}

@@ -1,0 +1,195 @@
+// Find marks: the editor's highlight layer under the text and the marks in the preview, built at once or, in a long document, after a pause in typing.
+
+// The editor metrics the layer must share so that it wraps every line exactly as the editor does.
+const EDITOR_METRICS = [
+  'font-family', 'font-size', 'font-weight', 'font-style', 'font-stretch', 'font-kerning',
+  'font-variant-ligatures', 'font-feature-settings', 'line-height', 'letter-spacing', 'word-spacing',
+  'tab-size', 'text-indent', 'text-transform', 'padding-top', 'padding-right', 'padding-bottom', 'padding-left',
+];
+
+// In a long document, building the marks lays out the whole text in both panes, which takes
+// far longer than a keystroke may. There, the marks that typing asks for (a query typed into
+// the field, a render after typing in the editor) are built once typing pauses; the count
+// follows at once, and Enter or the buttons build whatever is still due before they choose.
+const FIND_DEFER_CHARS = 50000;
+const FIND_DEFER_MS = 250;
+
+function isLongDocument() {
+  return findUi.editor.value.length > FIND_DEFER_CHARS;
+}
+
+function marksMustWait() {
+  return !findUi.buildingMarks && isLongDocument();
+}
+
+function putOffMarks(queryTyped) {
+  clearTimeout(findUi.pendingMarks);
+  findUi.pendingQueryTyped = findUi.pendingQueryTyped || queryTyped;
+  findUi.pendingMarks = setTimeout(flushFindMarks, FIND_DEFER_MS);
+}
+
+function cancelPutOffMarks() {
+  clearTimeout(findUi.pendingMarks);
+  findUi.pendingMarks = 0;
+  findUi.pendingQueryTyped = false;
+}
+
+// Builds, at once, the marks that were put off.
+function flushFindMarks() {
+  if (!findUi.pendingMarks) return;
+  const queryTyped = findUi.pendingQueryTyped;
+  cancelPutOffMarks();
+  if (findUi.bar.hidden) return;
+  findUi.buildingMarks = true;
+  try {
+    if (queryTyped) {
+      collectMatches();
+      findIndex = -1;
+      markFindQuery();
+    } else {
+      highlightEditorLayer();
+      highlightPreview();
+    }
+  } finally {
+    findUi.buildingMarks = false;
+  }
+}
+
+// Gives an element (the layer, or a measuring copy of it) the editor's client box and text metrics.
+function fitLayerToEditor(el) {
+  const editor = findUi.editor;
+  const style = getComputedStyle(editor);
+  for (const name of EDITOR_METRICS) el.style.setProperty(name, style.getPropertyValue(name));
+  el.style.left = `${editor.offsetLeft + editor.clientLeft}px`;
+  el.style.top = `${editor.offsetTop + editor.clientTop}px`;
+  // The client box leaves out the editor's scroll bar, so both wrap at the same width.
+  el.style.width = `${editor.clientWidth}px`;
+  el.style.height = `${editor.clientHeight}px`;
+}
+
+function highlightEditorLayer() {
+  const layer = findUi.layer;
+  const query = findQuery();
+  if (findUi.bar.hidden || !query) {
+    clearEditorLayer();
+    return;
+  }
+  const text = findUi.editor.value;
+  // A document loaded without an input event (a tab switch) is counted afresh.
+  if (text !== findUi.countedText || query !== findUi.countedQuery) collectMatches();
+  // Without an occurrence the layer shows nothing, so it need not hold the text either.
+  if (!findMatches.length) {
+    clearEditorLayer();
+    return;
+  }
+  const current = text === findUi.layerText && query === findUi.layerQuery;
+  if (!current && marksMustWait()) {
+    // Marks of another text would lie beside their words until the rebuild.
+    clearEditorLayer();
+    putOffMarks(false);
+    return;
+  }
+  fitLayerToEditor(layer);
+  if (current) {
+    markLayerActive(findIndex);
+  } else {
+    layer.innerHTML = editorLayerHtml(text, query);
+    findUi.layerText = text;
+    findUi.layerQuery = query;
+    findUi.layerActive = findIndex;
+  }
+  followEditorScroll();
+}
+
+// The editor's text, escaped, with a mark around each occurrence; the current one is active.
+function editorLayerHtml(text, query) {
+  const esc = MD.escapeHtml;
+  const parts = [];
+  let pos = 0;
+  for (let k = 0; k < findMatches.length; k++) {
+    const start = findMatches[k];
+    const end = start + query.length;
+    parts.push(esc(text.slice(pos, start)), k === findIndex ? '<mark class="find-hit-active">' : '<mark>',
+      esc(text.slice(start, end)), '</mark>');
+    pos = end;
+  }
+  parts.push(esc(text.slice(pos)));
+  // The editor keeps a line for the caret after a final line break, which a block of text does
+  // not: one more line lets the layer scroll as far as the editor does.
+  parts.push('\n ');
+  return parts.join('');
+}
+
+// The layer's marks are its only elements, in the order of `findMatches`.
+function markLayerActive(index) {
+  const marks = findUi.layer.children;
+  if (index === findUi.layerActive) return;
+  if (marks[findUi.layerActive]) marks[findUi.layerActive].className = '';
+  if (marks[index]) marks[index].className = 'find-hit-active';
+  findUi.layerActive = index;
+}
+
+function clearEditorLayer() {
+  findUi.layer.textContent = '';
+  findUi.layerText = null;
+  findUi.layerQuery = null;
+  findUi.layerActive = -1;
+}
+
+function followEditorScroll() {
+  const layer = findUi.layer;
+  if (!layer.firstChild) return;
+  layer.scrollTop = findUi.editor.scrollTop;
+  layer.scrollLeft = findUi.editor.scrollLeft;
+}
+
+function clearPreviewHits() {
+  const parents = new Set();
+  for (const mark of findUi.preview.querySelectorAll('mark.find-hit')) {
+    const parent = mark.parentNode;
+    parents.add(parent);
+    parent.replaceChild(document.createTextNode(mark.textContent), mark);
+  }
+  for (const parent of parents) parent.normalize();
+  previewHits = [];
+  findUi.previewQuery = null;
+}
+
+function highlightPreview() {
+  clearPreviewHits();
+  const query = findQuery();
+  if (findUi.bar.hidden || !query) return;
+  if (marksMustWait()) {
+    putOffMarks(false);
+    return;
+  }
+  const needle = foldCase(query);
+  const walker = document.createTreeWalker(findUi.preview, NodeFilter.SHOW_TEXT, {
+    acceptNode(node) {
+      const tag = node.parentNode.localName;
+      if (tag === 'mark' || tag === 'script' || tag === 'style') return NodeFilter.FILTER_REJECT;
+      return foldCase(node.data).includes(needle) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
+    },
+  });
+  const nodes = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node);
+  for (const node of nodes) {
+    const offsets = matchOffsets(node.data, query);
+    // From the last occurrence back, so the earlier offsets still point into `node`.
+    for (let k = offsets.length - 1; k >= 0; k--) {
+      try {
+        const hitText = node.splitText(offsets[k]);
+        hitText.splitText(query.length);
+        const mark = document.createElement('mark');
+        mark.className = 'find-hit';
+        hitText.parentNode.replaceChild(mark, hitText);
+        mark.appendChild(hitText);
+      } catch (err) {
+        console.error('find: an occurrence in the preview could not be marked', err);
+      }
+    }
+  }
+  previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
+  findUi.previewQuery = query;
+  if (findIndex >= 0 && findIndex < previewHits.length) previewHits[findIndex].classList.add('find-hit-active');
+}

@@ -1,0 +1,178 @@
+// Outline panel: the document's headings as rows, the active heading, and jumping to a heading.
+
+let outlineItems = [];
+let activeHeading = -1;
+
+const OUTLINE_EMPTY_NOTE = '本文还没有标题，用 # 号写下小标题就会出现在这里';
+const HEADING_SELECTOR = 'h1, h2, h3, h4, h5, h6';
+
+const outlineUi = {
+  panel: document.getElementById('outline'),
+  splitter: document.getElementById('ol-splitter'),
+  body: document.getElementById('ol-body'),
+  count: document.getElementById('ol-count'),
+  toggle: document.getElementById('btn-outline'),
+  editor: document.getElementById('editor'),
+  preview: document.getElementById('preview'),
+  previewPane: document.getElementById('preview-pane'),
+  // The preview's heading elements, in the order of `outlineItems`.
+  headings: [],
+  ready: false,
+};
+
+function initOutline() {
+  if (outlineUi.ready) return;
+  outlineUi.ready = true;
+  document.getElementById('ol-close').addEventListener('click', () => setOutlineVisible(false));
+  outlineUi.body.addEventListener('click', (e) => {
+    const row = e.target.closest('.ol-item');
+    if (row) jumpToHeading(Number(row.dataset.index));
+  });
+}
+
+function setOutlineVisible(show, persist = true) {
+  outlineUi.panel.hidden = !show;
+  outlineUi.splitter.hidden = !show;
+  outlineUi.toggle.classList.toggle('on', show);
+  if (persist) {
+    try {
+      localStorage.setItem('md-editor-outline', show ? '1' : '0');
+    } catch (err) {
+      console.error('outline: the visibility could not be stored', err);
+    }
+  }
+  if (show) syncOutlineActive();
+}
+
+function toggleOutline() {
+  setOutlineVisible(outlineUi.panel.hidden);
+}
+
+function updateOutline() {
+  const headings = Array.from(outlineUi.preview.querySelectorAll(HEADING_SELECTOR));
+  outlineUi.headings = headings;
+  outlineItems = headings.map((h) => ({
+    level: Number(h.localName.charAt(1)),
+    text: h.textContent.trim() || '（无标题）',
+    line: parseInt(h.getAttribute('data-line'), 10) || 0,
+  }));
+  const body = outlineUi.body;
+  body.textContent = '';
+  if (!outlineItems.length) {
+    outlineUi.count.textContent = '0';
+    const note = document.createElement('div');
+    note.className = 'ol-empty';
+    note.textContent = OUTLINE_EMPTY_NOTE;
+    body.appendChild(note);
+    activeHeading = -1;
+    return;
+  }
+  outlineUi.count.textContent = String(outlineItems.length);
+  const rows = document.createDocumentFragment();
+  outlineItems.forEach((item, i) => {
+    const row = document.createElement('div');
+    row.className = 'ol-item';
+    row.dataset.index = String(i);
+    row.dataset.level = String(item.level);
+    // Heading text comes from the document: it is shown as text, never read as markup.
+    row.textContent = item.text;
+    row.title = item.text;
+    rows.appendChild(row);
+  });
+  body.appendChild(rows);
+  if (activeHeading >= outlineItems.length) activeHeading = -1;
+  else if (activeHeading >= 0) markActiveHeading(activeHeading, false);
+}
+
+function markActiveHeading(position, doScroll = true) {
+  activeHeading = position;
+  const body = outlineUi.body;
+  for (const row of body.querySelectorAll('.ol-item.active')) row.classList.remove('active');
+  const row = body.children[position];
+  if (!row || !row.classList.contains('ol-item')) return;
+  row.classList.add('active');
+  if (doScroll) scrollRowIntoView(body, row);
+}
+
+// The least movement that shows the whole row; only the outline's own body scrolls.
+function scrollRowIntoView(body, row) {
+  const bodyRect = body.getBoundingClientRect();
+  const rect = row.getBoundingClientRect();
+  if (rect.top < bodyRect.top) body.scrollTop -= bodyRect.top - rect.top;
+  else if (rect.bottom > bodyRect.bottom) body.scrollTop += rect.bottom - bodyRect.bottom;
+}
+
+function syncOutlineActive() {
+  if (outlineUi.panel.hidden || !outlineItems.length || state.mode === 'edit') return;
+  const headings = outlineUi.headings.filter((h) => h.isConnected);
+  if (!headings.length) return;
+  const refLine = outlineUi.previewPane.getBoundingClientRect().top + 30;
+  let active = 0;
+  for (let i = 0; i < headings.length; i++) {
+    if (headings[i].getBoundingClientRect().top > refLine) break;
+    active = i;
+  }
+  if (active !== activeHeading) markActiveHeading(active, false);
+}
+
+function lineToOffset(line) {
+  const text = outlineUi.editor.value;
+  let offset = 0;
+  for (let i = 0; i < line; i++) {
+    const lf = text.indexOf('\n', offset);
+    if (lf === -1) return text.length;
+    offset = lf + 1;
+  }
+  return Math.min(offset, text.length);
+}
+
+function jumpToHeading(position) {
+  const item = outlineItems[position];
+  if (!item) return;
+  pauseScrollSync(650);
+  if (state.mode !== 'edit') {
+    const heading = outlineUi.headings[position];
+    if (heading && heading.isConnected) {
+      const box = previewScrollBox();
+      const top = box.scrollTop + heading.getBoundingClientRect().top - box.getBoundingClientRect().top - 10;
+      box.scrollTo({ top: Math.max(0, top), behavior: 'smooth' });
+      notePlacedScroll(box, top, true);
+    }
+  }
+  if (state.mode !== 'read') {
+    const editor = outlineUi.editor;
+    const offset = lineToOffset(item.line);
+    const lineTop = editorLineTop(offset, item.line);
+    // The caret goes first: placing it may scroll the editor, which the smooth scroll then overrides.
+    editor.focus({ preventScroll: true });
+    editor.setSelectionRange(offset, offset);
+    const top = Math.max(0, lineTop - 0.3 * editor.clientHeight);
+    editor.scrollTo({ top, behavior: 'smooth' });
+    notePlacedScroll(editor, top, true);
+    updateCursor();
+  }
+  markActiveHeading(position, true);
+}
+
+// Where the editor draws the line that starts at `offset`, measured on a hidden copy of the
+// highlight layer, which wraps exactly as the editor does. Without wrapping this equals
+// line × line height; with long wrapped paragraphs above it is still the true place.
+function editorLineTop(offset, line) {
+  const editor = outlineUi.editor;
+  const lh = editorLineHeight();
+  if (!editor.clientHeight) return line * lh;
+  const probe = document.createElement('div');
+  probe.className = 'editor-hl';
+  probe.setAttribute('aria-hidden', 'true');
+  probe.style.visibility = 'hidden';
+  fitLayerToEditor(probe);
+  probe.textContent = editor.value.slice(0, offset);
+  const marker = document.createElement('span');
+  marker.textContent = '\u200b';
+  probe.appendChild(marker);
+  editor.parentNode.appendChild(probe);
+  const padTop = parseFloat(getComputedStyle(probe).paddingTop) || 0;
+  const top = Math.floor((marker.offsetTop - padTop) / lh + 0.001) * lh;
+  probe.remove();
+  return top;
+}

@@ -1,0 +1,124 @@
+// Start-up (`boot`): registers every component's handlers, restores the stored settings and shows the first document.
+
+// Each component registers its handlers once. One that fails is reported and the
+// rest still start, so a fault in one panel does not leave the window without a
+// document.
+function setUpComponents() {
+  const setUps = [
+    ['workspace', () => initWorkspace()],
+    ['find', () => initFind()],
+    ['outline', () => initOutline()],
+    ['preview links', () => initPreviewLinks()],
+    ['scroll sync', () => initScrollSync()],
+    ['context menus', () => initContextMenus()],
+    ['editor keys', () => initEditorKeys()],
+    ['shortcuts', () => initShortcuts()],
+    ['splitters', () => initSplitters()],
+    ['toolbar', () => initToolbar()],
+  ];
+  for (const [name, setUp] of setUps) {
+    try {
+      setUp();
+    } catch (err) {
+      console.error(`启动失败（${name}）：`, err);
+    }
+  }
+}
+
+// One start-up step; a failure is reported and start-up goes on with the next.
+async function bootStep(name, step) {
+  try {
+    await step();
+  } catch (err) {
+    console.error(`启动失败（${name}）：`, err);
+  }
+}
+
+function storedChoice(key, allowed, fallback) {
+  const value = readStoredSetting(key);
+  return allowed.includes(value) ? value : fallback;
+}
+
+async function startOpenMode() {
+  let mode = storedChoice(SETTING_KEYS.openMode, ['tabs', 'windows'], 'tabs');
+  try {
+    const answer = await api.getOpenMode();
+    const asked = answer && answer.mode;
+    if (asked === 'tabs' || asked === 'windows') mode = asked;
+  } catch (err) {
+    // The stored or default mode applies.
+  }
+  if (typeof setOpenMode === 'function') {
+    // As coming from the host: applying the mode at start never moves documents.
+    await setOpenMode(mode, true);
+  } else {
+    state.openMode = mode;
+    writeStoredSetting(SETTING_KEYS.openMode, mode);
+  }
+}
+
+function restoreSplitShare() {
+  const share = Number(readStoredSetting(SETTING_KEYS.splitShare));
+  if (!(share > 0.15 && share < 0.85)) return;
+  // Fixed the way the splitter fixes it, so a later drag simply takes over.
+  document.getElementById('editor-pane').style.flex = `0 0 ${(share * 100).toFixed(2)}%`;
+}
+
+// A document that a page command ("open-external", a drop) brought in while start-up
+// waited for the host is already the window's document; the welcome text must not
+// replace it.
+function documentArrivedDuringBoot() {
+  return state.tabs.length > 0 || Boolean(state.path);
+}
+
+function showFirstDocument() {
+  if (documentArrivedDuringBoot()) {
+    if (state.tabs.length === 0) {
+      // Opened in place, without a tab record yet: give it one so the tab logic has it.
+      const editorEl = document.getElementById('editor');
+      const tab = makeTab({ text: editorEl.value, path: state.path, name: state.name, eol: state.eol });
+      tab.lastSaved = state.lastSaved;
+      tab.dirty = state.dirty;
+      state.tabs = [tab];
+      state.activeKey = tab.key;
+    }
+    renderTabs();
+    document.getElementById('editor').focus();
+    return;
+  }
+  const welcomeClosed = readStoredSetting(SETTING_KEYS.welcomeClosed) === '1';
+  const tab = welcomeClosed
+    ? makeTab({ text: '', eol: '\n' })
+    : makeTab({ text: WELCOME, eol: '\n', isWelcome: true });
+  state.tabs = [tab];
+  state.activeKey = tab.key;
+  setEditorText(tab.text, '\n');
+  setDirty(false);
+  updateFileLabel();
+  const editorEl = document.getElementById('editor');
+  editorEl.focus();
+  editorEl.setSelectionRange(0, 0);
+  updateCursor();
+  renderTabs();
+}
+
+async function boot() {
+  // Without the host's API the bridge has already said so; the page shows only its markup.
+  if (typeof api === 'undefined') return;
+  setUpComponents();
+  await bootStep('theme', () => {
+    setTheme(storedChoice(SETTING_KEYS.theme, THEMES, systemTheme()));
+  });
+  await bootStep('mode', () => setMode(storedChoice(SETTING_KEYS.mode, VIEW_MODES, 'split')));
+  await bootStep('outline', () => setOutlineVisible(readStoredSetting(SETTING_KEYS.outline) !== '0', false));
+  await bootStep('open mode', startOpenMode);
+  await bootStep('panel widths', () => restorePanelWidths());
+  await bootStep('split share', restoreSplitShare);
+  await bootStep('first document', showFirstDocument);
+  await bootStep('sidebar', () => {
+    if (typeof initSidebar === 'function') return initSidebar();
+    return undefined;
+  });
+}
+
+boot();

@@ -1,0 +1,181 @@
+// Documents in real windows: a launch file edited and saved with its line
+// endings, a later launch handing over a file, the launch-file edge cases, and
+// closing a window with and without unsaved text.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+
+const TITLE = (name, dirty = false) => `${dirty ? '● ' : ''}${name} — Norvane Markdown`;
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
+}
+
+// The page's view of its documents.
+function documents(program) {
+  return program.eval(`return {
+    path: state.path, text: editorEl.value, dirty: state.dirty,
+    files: state.tabs.filter((t) => t.path).map((t) => t.name),
+    questions: [...document.querySelectorAll('.modal-overlay .modal-message')].map((m) => m.textContent),
+  }`);
+}
+
+// Waits until the page has started (its first document is loaded).
+function started(program) {
+  return until('the page to start', () => program.eval('return typeof state === "object" && state.tabs.length > 0'));
+}
+
+// Clicks, as a user does, at the centre of the element that the page script `locate` returns.
+async function clickOn(program, windowId, locate) {
+  const box = await program.eval(`const el = (${locate})(); const r = el.getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  xdotool('mousemove', '--window', windowId, box.x, box.y, 'click', '1');
+}
+
+const questionButton = (label) => `() => [...document.querySelectorAll('.modal-overlay:last-of-type button')].find((b) => b.textContent === ${JSON.stringify(label)})`;
+
+test('a launch file with CR LF endings is edited, saved with its endings kept, and title and preview follow', async (t) => {
+  const home = makeHome();
+  const file = path.join(home, 'notes.md');
+  fs.writeFileSync(file, '# 标题\r\n\r\n第一段\r\n');
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+
+  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('notes.md')).length === 1 && windowsTitled(TITLE('notes.md')));
+  assert.deepEqual(await documents(program), { path: file, text: '# 标题\n\n第一段\n', dirty: false, files: ['notes.md'], questions: [] });
+  assert.equal(await program.eval("return document.querySelector('#preview h1').textContent"), '标题');
+
+  xdotool('windowfocus', '--sync', id);
+  await clickOn(program, id, "() => document.getElementById('editor')");
+  xdotool('key', '--window', id, 'ctrl+End');
+  xdotool('type', '--delay', 30, 'more text');
+  xdotool('key', 'Return');
+  xdotool('type', '--delay', 30, '**bold**');
+  await until('the unsaved title', () => windowsTitled(TITLE('notes.md', true)).length === 1);
+  await until('the preview of the typed text', async () =>
+    (await program.eval("return document.querySelector('#preview strong')?.textContent")) === 'bold');
+  assert.equal(await program.eval("return document.getElementById('st-dirty').hidden"), false);
+
+  xdotool('key', 'ctrl+s');
+  await until('the saved title', () => windowsTitled(TITLE('notes.md')).length === 1);
+  assert.equal(fs.readFileSync(file, 'utf8'), '# 标题\r\n\r\n第一段\r\nmore text\r\n**bold**');
+  assert.equal((await documents(program)).dirty, false);
+});
+
+test('a later launch with a file opens it in window "main" only, and ends', async (t) => {
+  const home = makeHome();
+  const first = path.join(home, 'first.md');
+  const second = path.join(home, 'second.md');
+  fs.writeFileSync(first, 'one\n');
+  fs.writeFileSync(second, '# two\n');
+  const program = await Program.start({ home, args: [first] });
+  t.after(() => program.stop());
+  await until('the launch file', async () => (await documents(program)).path === first);
+  assert.equal((await program.control.openWindow('win-1')).ok, true);
+  await program.waitForPage('win-1');
+  await until('the second window to start', () => program.eval('return typeof state === "object" && state.tabs.length > 0', 'win-1'));
+
+  assert.deepEqual(await program.launchAgain([second]), { code: 0, signal: null });
+  await until('the handed-over file', async () => (await documents(program)).path === second);
+  assert.deepEqual((await documents(program)).files, ['first.md', 'second.md']);
+  await until('the title of the new file', () => windowsTitled(TITLE('second.md')).length === 1);
+  // Every window hears of the file; only "main" opens it.
+  await sleep(300);
+  assert.deepEqual(await program.eval('return state.tabs.filter((t) => t.path).length', 'win-1'), 0);
+  assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
+});
+
+test('launch-file edge cases: the first existing file wins, a folder opens nothing, a reload announces nothing', async (t) => {
+  const home = makeHome();
+  const a = path.join(home, 'a.md');
+  const b = path.join(home, 'b.md');
+  fs.writeFileSync(a, 'A');
+  fs.writeFileSync(b, 'B');
+  fs.mkdirSync(path.join(home, 'folder.md'));
+  const CASES = [
+    // [arguments, the file opened, or null]
+    [[a, b], a],
+    [[path.join(home, 'missing.md'), b], b],
+    [['-flag.md', a], a],
+    [[path.join(home, 'folder.md')], null],
+  ];
+  for (const [args, opened] of CASES) {
+    const program = await Program.start({ home, args });
+    try {
+      await started(program);
+      if (opened) {
+        await until(`${opened} to open`, async () => (await documents(program)).path === opened);
+        assert.deepEqual((await documents(program)).files, [path.basename(opened)], `one file for ${args}`);
+        // The page starts afresh on a reload; the file is not announced a second time.
+        await program.eval('location.reload()').catch(() => {});
+        await program.waitForPage('main');
+        await started(program);
+      }
+      await sleep(600);
+      const docs = await documents(program);
+      assert.equal(docs.path, null, `nothing open for ${args}`);
+      assert.deepEqual(docs.files, []);
+    } finally {
+      await program.stop();
+    }
+  }
+  t.diagnostic('each case is a fresh start of the program');
+});
+
+async function unsavedDraft(t) {
+  const home = makeHome();
+  const file = path.join(home, 'draft.md');
+  fs.writeFileSync(file, 'draft\n');
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const [id] = await until('the window', () => windowsTitled(TITLE('draft.md')).length === 1 && windowsTitled(TITLE('draft.md')));
+  xdotool('windowfocus', '--sync', id);
+  await clickOn(program, id, "() => document.getElementById('editor')");
+  xdotool('key', '--window', id, 'ctrl+End');
+  xdotool('type', '--delay', 30, 'unsaved');
+  await until('the unsaved mark', async () => (await documents(program)).dirty);
+  return { program, file, id };
+}
+
+async function askToClose(program) {
+  await program.control.requestClose('main');
+  await until('the close question', async () => (await documents(program)).questions.length === 1);
+  assert.deepEqual((await documents(program)).questions, ['「draft.md」还有未保存的修改']);
+}
+
+test('closing with unsaved text asks; "取消" keeps the window and its text, "保存" writes the file', async (t) => {
+  const { program, file, id } = await unsavedDraft(t);
+  await askToClose(program);
+  await clickOn(program, id, questionButton('取消'));
+  await until('the question to go', async () => (await documents(program)).questions.length === 0);
+  await sleep(300);
+  assert.deepEqual(await program.control.windows(), ['main']);
+  assert.equal(fs.readFileSync(file, 'utf8'), 'draft\n');
+  assert.equal((await documents(program)).text, 'draft\nunsaved');
+
+  await askToClose(program);
+  await clickOn(program, id, questionButton('保存'));
+  await until('the file to be written', () => fs.readFileSync(file, 'utf8') === 'draft\nunsaved');
+});
+
+test('"保存" in the close question saves and then closes the last window: the process ends with 0', async (t) => {
+  const { program, file, id } = await unsavedDraft(t);
+  await askToClose(program);
+  await clickOn(program, id, questionButton('保存'));
+  const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+  assert.equal(fs.readFileSync(file, 'utf8'), 'draft\nunsaved');
+});
+
+test('closing the last window with nothing unsaved ends the process with status 0, without a question', async (t) => {
+  const program = await Program.start();
+  t.after(() => program.stop());
+  await started(program);
+  await program.control.requestClose('main');
+  const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+});

@@ -1,0 +1,216 @@
+// Start-up: the first document, the stored settings read back across reloads, and page commands that arrive while the page starts.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { launchBrowser, openPage } = require('./harness');
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+// Besides uncaught errors, start-up must report nothing to the console: it reports a
+// component that failed to start there and goes on.
+async function withPage(options, fn, { consoleErrors = [] } = {}) {
+  const logged = [];
+  const beforeLoad = async (page, context) => {
+    page.on('console', (m) => { if (m.type() === 'error') logged.push(m.text()); });
+    if (options.beforeLoad) await options.beforeLoad(page, context);
+  };
+  const opened = await openPage(browser, { ...options, beforeLoad });
+  try {
+    await fn(opened);
+    assert.deepEqual(opened.errors, []);
+    assert.deepEqual(logged.filter((text) => !consoleErrors.some((expected) => text.includes(expected))), []);
+  } finally {
+    await opened.context.close();
+  }
+}
+
+// Holds back the answer of `api.getOpenMode` until the test calls `window.__releaseOpenMode(answer)`,
+// or rejects it when `answer` is an Error's message prefixed with "fail:".
+function holdOpenMode(page) {
+  return page.addInitScript(() => {
+    Object.defineProperty(window, 'api', {
+      configurable: true,
+      set(value) {
+        value.getOpenMode = () => new Promise((resolve, reject) => {
+          window.__releaseOpenMode = (answer) => (typeof answer === 'string' && answer.startsWith('fail:')
+            ? reject(answer.slice(5)) : resolve(answer));
+        });
+        Object.defineProperty(window, 'api', { value, writable: true, configurable: true });
+      },
+    });
+  });
+}
+
+const firstDocument = (page) => page.evaluate(() => {
+  const ed = document.getElementById('editor');
+  return {
+    text: ed.value,
+    caret: [ed.selectionStart, ed.selectionEnd],
+    focus: document.activeElement.id,
+    tabs: state.tabs.map((t) => ({ path: t.path, name: t.name, eol: t.eol, welcome: t.isWelcome === true, dirty: t.dirty })),
+    active: state.activeKey === (state.tabs[0] && state.tabs[0].key),
+    badge: !document.getElementById('st-dirty').hidden,
+    file: document.getElementById('st-file').textContent,
+    preview: document.querySelector('#preview h1') ? document.querySelector('#preview h1').textContent : null,
+  };
+});
+
+test('the first start shows the welcome document, clean, with the caret at its start', async () => {
+  await withPage({}, async ({ page, host }) => {
+    const doc = await firstDocument(page);
+    assert.equal(doc.text, await page.evaluate(() => WELCOME));
+    assert.deepEqual({ ...doc, text: undefined }, {
+      text: undefined, caret: [0, 0], focus: 'editor', active: true, badge: false, file: '未命名',
+      tabs: [{ path: null, name: null, eol: '\n', welcome: true, dirty: false }],
+      preview: '欢迎使用 Norvane Markdown',
+    });
+    assert.equal(await host.title(), '未命名 — Norvane Markdown');
+    assert.equal(await page.evaluate(() => document.querySelector('#tabbar .tab.active .tab-name').textContent), '未命名');
+  });
+});
+
+test('the welcome document is the fixed text of 52 lines', async () => {
+  await withPage({}, async ({ page }) => {
+    const lines = (await page.evaluate(() => WELCOME)).split('\n');
+    assert.equal(lines.length, 52);
+    assert.deepEqual(lines.slice(0, 8), [
+      '# 欢迎使用 Norvane Markdown', '', '一个纯本地的 Windows Markdown 编辑器：左边写，右边看，随手存档。', '',
+      '## 常用按键', '', '| 操作 | 快捷键 |', '| --- | --- |',
+    ]);
+    assert.deepEqual(lines.slice(8, 16).map((l) => l.split(' | ').map((c) => c.replace(/^\| | \|$/g, ''))), [
+      ['新建 / 打开', 'Ctrl + N / Ctrl + O'], ['保存 / 另存为', 'Ctrl + S / Ctrl + Shift + S'],
+      ['撤销 / 重做', 'Ctrl + Z / Ctrl + Y'], ['剪切 / 复制 / 粘贴', 'Ctrl + X / C / V'], ['查找', 'Ctrl + F'],
+      ['复制全文', 'Ctrl + Shift + C'], ['切模式', 'Ctrl + 1 / 2 / 3'], ['深色 / 浅色', 'Ctrl + Shift + L'],
+    ]);
+    for (const line of [
+      '## 右键能干的事', '在编辑区划右键可以**复制全文**、**打开当前文件所在文件夹**，还有剪切、复制、粘贴、全选。', '## 语法示例',
+      '> 引用一段话：写作是把想清楚的事情，写下来再想一遍。', '- [x] 已完成的待办', '- [ ] 待办事项',
+      '把 .md 文件拖进窗口可以直接打开；把**整个文件夹**拖进来，左边会列成文件树，点哪个读哪个。', '开始写吧。',
+    ]) assert.ok(lines.includes(line), line);
+    assert.equal(lines[51], '> 这个欢迎页关掉之后，下次启动就不会再出现了。');
+    // Every construct of the renderer shows in the preview.
+    const shown = await page.evaluate(() => ['table', 'blockquote', 'ul ul ul', 'ol', 'input[type=checkbox][checked]',
+      'pre code', 'hr', 'strong', 'em', 'del', 'p code', 'a[href^="https://"]'].filter((sel) => !document.querySelector(`#preview ${sel}`)));
+    assert.deepEqual(shown, []);
+  });
+});
+
+test('once the welcome tab was closed, later starts begin with an empty untitled document', async () => {
+  await withPage({}, async ({ page }) => {
+    await page.click('#tabbar .tab.active .tab-close');
+    assert.equal(await page.evaluate(() => localStorage.getItem('md-editor-welcome-closed')), '1');
+    await page.reload();
+    const doc = await firstDocument(page);
+    assert.deepEqual(doc, {
+      text: '', caret: [0, 0], focus: 'editor', active: true, badge: false, file: '未命名', preview: null,
+      tabs: [{ path: null, name: null, eol: '\n', welcome: false, dirty: false }],
+    });
+  });
+});
+
+test('the first start follows the system colour scheme, stores it, and later keeps it', async () => {
+  await withPage({ colorScheme: 'dark' }, async ({ page }) => {
+    const theme = () => page.evaluate(() => [document.documentElement.dataset.theme, localStorage.getItem('md-editor-theme')]);
+    assert.deepEqual(await theme(), ['dark', 'dark']);
+    await page.emulateMedia({ colorScheme: 'light' });
+    await page.reload();
+    assert.deepEqual(await theme(), ['dark', 'dark']);
+  });
+});
+
+test('settings changed by the user are in force after a reload', async () => {
+  await withPage({}, async ({ page }) => {
+    await page.click('#btn-theme');
+    await page.focus('#editor');
+    await page.keyboard.press('Control+3');
+    await page.click('#btn-outline');
+    await page.reload();
+    const seen = await page.evaluate(() => ({
+      theme: [state.theme, document.documentElement.dataset.theme],
+      mode: [state.mode, document.getElementById('workspace').dataset.mode,
+        document.querySelector('#mode-seg button.active').dataset.mode],
+      outline: [document.getElementById('outline').hidden, document.getElementById('btn-outline').classList.contains('on')],
+      stored: ['theme', 'mode', 'outline', 'open-mode'].map((k) => localStorage.getItem(`md-editor-${k}`)),
+    }));
+    assert.deepEqual(seen, {
+      theme: ['dark', 'dark'], mode: ['read', 'read', 'read'], outline: [true, false], stored: ['dark', 'read', '0', 'tabs'],
+    });
+  });
+});
+
+test('stored values that are not settings fall back to the defaults', async () => {
+  const storage = { 'md-editor-theme': 'blue', 'md-editor-mode': 'wide', 'md-editor-open-mode': 'both', 'md-editor-outline': 'no' };
+  await withPage({ storage }, async ({ page }) => {
+    const seen = await page.evaluate(() => [state.theme, state.mode, state.openMode, document.getElementById('outline').hidden,
+      ['theme', 'mode', 'open-mode'].map((k) => localStorage.getItem(`md-editor-${k}`))]);
+    assert.deepEqual(seen, ['light', 'split', 'tabs', false, ['light', 'split', 'tabs']]);
+  });
+});
+
+test('the stored open mode is read at start-up and written back', async () => {
+  await withPage({ storage: { 'md-editor-open-mode': 'windows' } }, async ({ page }) => {
+    assert.deepEqual(await page.evaluate(() => [state.openMode, localStorage.getItem('md-editor-open-mode')]), ['windows', 'windows']);
+  });
+});
+
+test('a failing open-mode query leaves the stored mode in force', async () => {
+  await withPage({ storage: { 'md-editor-open-mode': 'windows' }, beforeLoad: holdOpenMode }, async ({ page }) => {
+    await page.evaluate(() => window.__releaseOpenMode('fail:broken'));
+    await page.waitForFunction(() => state.tabs.length === 1);
+    assert.equal(await page.evaluate(() => state.openMode), 'windows');
+  });
+});
+
+test('a stored split share fixes the editor width only strictly between 0.15 and 0.85', async () => {
+  await withPage({}, async ({ page }) => {
+    for (const [stored, expected] of [['0.3', '30%'], ['0.84999', '85%'], ['0.8449', '84.49%'],
+      ['0.15', '0px'], ['0.85', '0px'], ['abc', '0px'], ['', '0px']]) {
+      await page.evaluate((v) => localStorage.setItem('md-editor-split-pct', v), stored);
+      await page.reload();
+      const seen = await page.evaluate(() => {
+        const pane = document.getElementById('editor-pane');
+        const ws = document.getElementById('workspace').getBoundingClientRect().width;
+        return { basis: getComputedStyle(pane).flexBasis, share: pane.getBoundingClientRect().width / ws };
+      });
+      assert.equal(seen.basis, expected, `stored ${JSON.stringify(stored)}`);
+      if (expected !== '0px') assert.ok(Math.abs(seen.share - Number.parseFloat(expected) / 100) < 0.01, `share ${seen.share}`);
+    }
+  });
+});
+
+test('stored side-panel widths are restored at start-up', async () => {
+  await withPage({ storage: { 'md-editor-ol-w': '300', 'md-editor-sb-w': '280' } }, async ({ page }) => {
+    const seen = await page.evaluate(() => [
+      Math.round(document.getElementById('outline').getBoundingClientRect().width),
+      getComputedStyle(document.getElementById('sidebar')).flexBasis,
+    ]);
+    assert.deepEqual(seen, [300, '280px']);
+  });
+});
+
+test('a file that arrives while the page starts is not replaced by the welcome document', async () => {
+  const host = { files: { '/notes/launch.md': '# 启动文件' } };
+  await withPage({ host, beforeLoad: holdOpenMode }, async ({ page, host: fake }) => {
+    await fake.send('open-external', '/notes/launch.md');
+    await page.waitForFunction(() => state.tabs.length === 1);
+    await page.evaluate(() => window.__releaseOpenMode({ mode: 'tabs' }));
+    await page.waitForTimeout(50);
+    const doc = await firstDocument(page);
+    assert.equal(doc.text, '# 启动文件');
+    assert.deepEqual(doc.tabs, [{ path: '/notes/launch.md', name: 'launch.md', eol: '\n', welcome: false, dirty: false }]);
+    assert.equal(doc.active, true);
+    assert.equal(doc.file, 'launch.md');
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#tabbar .tab').length), 1);
+  });
+});
+
+test('without the host API the page shows only its markup and loads no document', async () => {
+  await withPage({ host: { absent: true } }, async ({ page }) => {
+    const seen = await page.evaluate(() => [document.getElementById('editor').value, state.tabs.length,
+      document.getElementById('preview').childElementCount]);
+    assert.deepEqual(seen, ['', 0, 0]);
+  }, { consoleErrors: ['hostApi'] });
+});

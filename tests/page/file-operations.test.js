@@ -1,0 +1,284 @@
+// The workspace's file operations: open, save and save as (with their races),
+// new, reveal, copy all, and the page commands that hand files to the page.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  launchBrowser, openWorkspace, typeInEditor, questions, answer, unsavedMarks, tabLabels,
+  recordToasts, toasts, nextFrames, settle,
+} = require('./harness');
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+async function withWorkspace(options, fn) {
+  const opened = await openWorkspace(browser, options);
+  try {
+    await recordToasts(opened.page);
+    return await fn(opened);
+  } finally {
+    await opened.context.close();
+  }
+}
+
+const CLEAN = { badge: false, tab: false, title: false };
+const UNSAVED = { badge: true, tab: true, title: true };
+
+async function openFile(page, path) {
+  await page.evaluate((p) => doOpenPath(p), path);
+  await page.waitForFunction((p) => state.path === p, path);
+  await nextFrames(page);
+}
+
+async function typeAtEnd(page, text) {
+  await nextFrames(page);
+  await page.evaluate(() => editorEl.setSelectionRange(editorEl.value.length, editorEl.value.length));
+  await typeInEditor(page, text);
+}
+
+test('saving a CR LF file sends the text, the flag, its ending and its path, and writes CR LF', async () => {
+  await withWorkspace({ host: { files: { '/d/crlf.md': '# 标题\r\n\r\n正文\r\n' } } }, async ({ page, host }) => {
+    await openFile(page, '/d/crlf.md');
+    await typeAtEnd(page, '再一行');
+    const result = await page.evaluate(() => doSave(false));
+    assert.deepEqual(result, { ok: true, path: '/d/crlf.md', name: 'crlf.md', text: '', eol: '\r\n' });
+    assert.deepEqual((await host.calls('save_file')).map((c) => c.args), [
+      { content: '# 标题\n\n正文\n再一行', saveAs: false, eol: '\r\n', currentPath: '/d/crlf.md' },
+    ]);
+    assert.equal(await host.readFile('/d/crlf.md'), '# 标题\r\n\r\n正文\r\n再一行');
+    assert.deepEqual(await unsavedMarks(page), CLEAN);
+    assert.equal(await host.title(), 'crlf.md — Norvane Markdown');
+    assert.deepEqual(await toasts(page), ['已打开 crlf.md', '已保存']);
+  });
+});
+
+test('save as writes to the chosen file and moves the document, its tab and the title there', async () => {
+  const host = { files: { '/d/a.md': 'A' }, dialogs: ['/e/copy.md'] };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await openFile(page, '/d/a.md');
+    await typeAtEnd(page, '!');
+    await page.evaluate(() => doSave(true));
+    assert.deepEqual((await fake.calls('save_file'))[0].args, { content: 'A!', saveAs: true, eol: '\n', currentPath: '/d/a.md' });
+    assert.equal(await fake.readFile('/e/copy.md'), 'A!');
+    assert.equal(await fake.readFile('/d/a.md'), 'A');
+    assert.deepEqual(await page.evaluate(() => [state.path, state.name, currentTab().path, currentTab().name, stFile.textContent]),
+      ['/e/copy.md', 'copy.md', '/e/copy.md', 'copy.md', 'copy.md']);
+    assert.equal(await fake.title(), 'copy.md — Norvane Markdown');
+    assert.equal((await toasts(page)).at(-1), '已另存为 copy.md');
+    assert.deepEqual(await tabLabels(page), [['copy.md', true, false]]);
+  });
+});
+
+test('a dismissed dialog or a failed write leaves the document unsaved and shows nothing', async () => {
+  await withWorkspace({ host: { dirs: ['/d/folder.md'] } }, async ({ page, host }) => {
+    await typeInEditor(page, '草稿');
+    const dismissed = await page.evaluate(() => doSave(false));
+    assert.deepEqual(dismissed, { ok: false, canceled: true });
+    assert.deepEqual(await unsavedMarks(page), UNSAVED);
+    assert.equal(await page.evaluate(() => state.path), null);
+
+    // A write that fails (the chosen target is a folder) is answered, not thrown.
+    await host.queueDialog('/d/folder.md');
+    const failed = await page.evaluate(() => doSave(true));
+    assert.equal(failed.ok, false);
+    assert.match(failed.error, /os error 5/);
+    // The host refusing outright is handled the same way.
+    await host.setFailure('save_file', 'invalid args `content` for command `save_file`: x');
+    assert.equal((await page.evaluate(() => doSave(false))).ok, false);
+
+    assert.deepEqual(await unsavedMarks(page), UNSAVED);
+    assert.equal(await host.title(), '● 未命名 — Norvane Markdown');
+    assert.deepEqual(await toasts(page), []);
+  });
+});
+
+test('an edit made while a save is under way leaves every mark unsaved after the answer', async () => {
+  await withWorkspace({ host: { files: { '/d/a.md': 'A' }, held: ['save_file'] } }, async ({ page, host }) => {
+    await openFile(page, '/d/a.md');
+    await typeAtEnd(page, '1');
+    const saving = page.evaluate(() => doSave(false));
+    await page.waitForFunction(() => window.__fakeHost.heldCount('save_file') === 1);
+    await typeInEditor(page, '2');
+    await host.release('save_file');
+    assert.equal((await saving).ok, true);
+    assert.equal(await host.readFile('/d/a.md'), 'A1');
+    assert.deepEqual(await unsavedMarks(page), UNSAVED);
+    assert.equal(await host.title(), '● a.md — Norvane Markdown');
+    // Deleting the late keystroke returns to the saved text: every mark clears together.
+    await page.keyboard.press('Backspace');
+    assert.deepEqual(await unsavedMarks(page), CLEAN);
+  });
+});
+
+test('a save answer belongs to the tab that was saved, and one save runs at a time', async () => {
+  const host = { files: { '/d/a.md': 'A', '/d/b.md': 'B' }, held: ['save_file'], dialogs: [] };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await openFile(page, '/d/a.md');
+    await page.evaluate(() => doNew());
+    await typeInEditor(page, '新文档');
+    // Ctrl+S on the untitled tab opens the save dialog ...
+    const saving = page.evaluate(() => doSave(false));
+    await page.waitForFunction(() => window.__fakeHost.heldCount('save_file') === 1);
+    // ... a second Ctrl+S meanwhile does not ask again ...
+    assert.deepEqual(await page.evaluate(() => doSave(false)), { ok: false, canceled: true });
+    assert.equal((await fake.calls('save_file')).length, 1);
+    // ... and the user goes to the other tab before the dialog is answered.
+    await page.click('#tabbar .tab:first-child');
+    await fake.queueDialog('/d/new.md');
+    await fake.release('save_file');
+    assert.equal((await saving).ok, true);
+
+    assert.deepEqual(await page.evaluate(() => state.tabs.map((t) => [t.path, t.name, t.dirty])),
+      [['/d/a.md', 'a.md', false], ['/d/new.md', 'new.md', false]]);
+    assert.deepEqual(await page.evaluate(() => [state.path, stFile.textContent]), ['/d/a.md', 'a.md']);
+    assert.equal(await fake.title(), 'a.md — Norvane Markdown');
+    assert.deepEqual(await tabLabels(page), [['a.md', true, false], ['new.md', false, false]]);
+
+    // The current tab's next save still goes to its own file.
+    await typeAtEnd(page, '+');
+    await page.evaluate(() => doSave(false));
+    assert.equal(await fake.readFile('/d/a.md'), 'A+');
+    assert.equal(await fake.readFile('/d/new.md'), '新文档');
+  });
+});
+
+test('opening shows the file, and a dismissed dialog or a failed read changes nothing', async () => {
+  const host = { files: { '/d/a.md': '# A', '/d/b.txt': 'b' }, dirs: ['/d/sub'] };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await fake.queueDialog('/d/a.md');
+    await page.evaluate(() => doOpen());
+    assert.deepEqual(await tabLabels(page), [['a.md', true, false]], 'the blank placeholder gave way');
+    assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'A');
+
+    await page.evaluate(() => doOpen()); // dismissed
+    await fake.queueDialog('/d/gone.md');
+    await page.evaluate(() => doOpen()); // the file vanished
+    for (const payload of ['/d/nothing.md', '/d/sub', '', 42]) {
+      await page.evaluate((p) => handleCommand('dropped-path', p), payload);
+    }
+    await page.evaluate(() => handleCommand('something-else', '/d/b.txt'));
+    assert.deepEqual(await tabLabels(page), [['a.md', true, false]]);
+    assert.deepEqual(await toasts(page), ['已打开 a.md']);
+  });
+});
+
+test('a launch file and a drop open through the page commands; a file already open keeps its edits', async () => {
+  const host = { files: { '/d/a.md': 'A', '/d/b.md': 'B' } };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await fake.send('open-external', '/d/a.md');
+    await page.waitForFunction(() => state.path === '/d/a.md');
+    await typeAtEnd(page, ' edited');
+    await fake.dragDrop({ type: 'drop', paths: ['/d/b.md', '/d/a.md'], position: { x: 10, y: 10 } });
+    await page.waitForFunction(() => state.path === '/d/b.md');
+    assert.deepEqual(await tabLabels(page), [['a.md', false, true], ['b.md', true, false]]);
+
+    await fake.send('open-external', '/d/a.md');
+    await page.waitForFunction(() => state.path === '/d/a.md');
+    assert.equal(await page.evaluate(() => editorEl.value), 'A edited');
+    assert.deepEqual(await unsavedMarks(page), UNSAVED);
+    assert.deepEqual(await toasts(page), ['已打开 a.md', '已打开 b.md', '已打开 a.md']);
+  });
+});
+
+test('a window other than "main" leaves the launch file to "main"', async () => {
+  await withWorkspace({ host: { label: 'win-1', files: { '/d/a.md': 'A' } } }, async ({ page, host }) => {
+    await host.send('open-external', '/d/a.md');
+    await settle(page, 100);
+    assert.deepEqual(await host.calls('read_text_file'), []);
+    assert.equal(await page.evaluate(() => state.path), null);
+  });
+});
+
+test('in one window per document, opening over unsaved text asks first', async () => {
+  const host = { files: { '/d/a.md': 'A', '/d/b.md': 'B\r\nb' } };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await page.evaluate(() => { state.openMode = 'windows'; renderTabs(); });
+    // A clean document is replaced without a question.
+    await fake.send('open-external', '/d/a.md');
+    await page.waitForFunction(() => state.path === '/d/a.md');
+    assert.deepEqual(await questions(page), []);
+
+    await typeAtEnd(page, '改');
+    await fake.dragDrop({ type: 'drop', paths: ['/d/b.md'], position: { x: 1, y: 1 } });
+    await page.waitForSelector('.modal-overlay');
+    assert.deepEqual(await questions(page), [{
+      message: '当前内容尚未保存', detail: '打开另一个文件会覆盖编辑区，是否继续？', buttons: ['继续打开', '取消'],
+    }]);
+    await answer(page, '取消');
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => [state.path, editorEl.value, state.dirty]), ['/d/a.md', 'A改', true]);
+
+    await fake.dragDrop({ type: 'drop', paths: ['/d/b.md'], position: { x: 1, y: 1 } });
+    await page.waitForSelector('.modal-overlay');
+    await answer(page, '继续打开');
+    await page.waitForFunction(() => state.path === '/d/b.md');
+    assert.deepEqual(await page.evaluate(() => [editorEl.value, state.eol, state.dirty, state.tabs.length,
+      currentTab().path, currentTab().text, currentTab().dirty]), ['B\nb', '\r\n', false, 1, '/d/b.md', 'B\nb', false]);
+    assert.equal(await fake.title(), 'b.md — Norvane Markdown');
+    assert.equal(await page.evaluate(() => document.getElementById('tabbar').hidden), true);
+
+    // applyOpened itself does not ask: its other caller, the folder tree, asks before it reads.
+    await typeAtEnd(page, '?');
+    await page.evaluate(() => applyOpened({ ok: true, path: '/d/b.md', name: 'b.md', text: 'B\nb', eol: '\r\n' }));
+    assert.deepEqual(await questions(page), []);
+    assert.equal(await page.evaluate(() => state.dirty), false);
+
+    // Closing names that file, and "保存" writes to it without a dialog.
+    await typeAtEnd(page, '!');
+    await fake.send('close-confirm', 'main');
+    await page.waitForSelector('.modal-overlay');
+    assert.equal((await questions(page))[0].message, '「b.md」还有未保存的修改');
+    await answer(page, '保存');
+    await page.waitForFunction(() => window.__fakeHost.closed);
+    assert.equal(await fake.readFile('/d/b.md'), 'B\r\nb!');
+  });
+});
+
+test('new asks over unsaved text, then opens an empty tab, or a window in one-window-per-document mode', async () => {
+  await withWorkspace({}, async ({ page, host }) => {
+    await page.evaluate(() => doNew());
+    assert.deepEqual(await questions(page), [], 'a clean document needs no question');
+    assert.deepEqual(await tabLabels(page), [['未命名', true, false]]);
+
+    await typeInEditor(page, 'x');
+    const cancelled = page.evaluate(() => doNew());
+    await page.waitForSelector('.modal-overlay');
+    assert.deepEqual(await questions(page), [{ message: '当前内容尚未保存', detail: '新建会清空当前编辑区，是否继续？', buttons: ['新建', '取消'] }]);
+    await answer(page, '取消');
+    await cancelled;
+    assert.deepEqual(await tabLabels(page), [['未命名', true, true]]);
+
+    const confirmed = page.evaluate(() => doNew());
+    await page.waitForSelector('.modal-overlay');
+    await answer(page, '新建');
+    await confirmed;
+    assert.deepEqual(await tabLabels(page), [['未命名', false, true], ['未命名', true, false]]);
+    assert.deepEqual(await page.evaluate(() => [editorEl.value, document.activeElement.id]), ['', 'editor']);
+
+    await page.evaluate(() => { state.openMode = 'windows'; });
+    await page.evaluate(() => doNew());
+    assert.deepEqual((await host.calls('open_new_window')).map((c) => c.args), [{ path: null }]);
+    await host.setFailure('open_new_window', 'no window');
+    await page.evaluate(() => doNew());
+    assert.equal(await page.evaluate(() => state.tabs.length), 2, 'the current documents stay');
+  });
+});
+
+test('reveal shows the current file only, and copy all counts UTF-16 units', async () => {
+  await withWorkspace({ host: { files: { '/d/a.md': 'A' } } }, async ({ page, host }) => {
+    await page.evaluate(() => doReveal());
+    assert.deepEqual(await host.calls('reveal_in_explorer'), []);
+    await openFile(page, '/d/a.md');
+    await page.evaluate(() => doReveal());
+    assert.deepEqual((await host.calls('reveal_in_explorer')).map((c) => c.args), [{ path: '/d/a.md' }]);
+
+    await page.evaluate(() => { setEditorText('😀 好', '\n'); return doCopyAll(); });
+    assert.deepEqual(await host.clipboard(), { text: '😀 好', file: null });
+    assert.equal((await toasts(page)).at(-1), '已复制全文（4 字符）');
+    await host.setFailure('write_clipboard_text', 'OSError(5): 拒绝访问。');
+    await page.evaluate(() => doCopyAll());
+    assert.equal((await toasts(page)).length, 2, 'a refused copy shows nothing');
+  });
+});

@@ -1,0 +1,30 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { loadRenderer } = require('./load-renderer.js');
+
+test('loading the script defines only MD, with exactly render, stats and escapeHtml', () => {
+  const context = loadRenderer();
+  assert.deepEqual(Object.keys(context), ['MD']);
+  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'render', 'stats']);
+  assert.ok(Object.isFrozen(context.MD));
+});
+
+test('renders without generating code from strings, as the page policy demands', () => {
+  const { MD } = loadRenderer();
+  assert.equal(MD.render('# a\n\n*b* [c](d)'), '<h1 data-line="0">a</h1>\n<p><em>b</em> <a href="d" title="d">c</a></p>');
+});
+
+test('an absent value renders as the empty text and other values as their text form', () => {
+  const { MD } = loadRenderer();
+  assert.equal(MD.render(null), '');
+  assert.equal(MD.render(undefined), '');
+  assert.equal(MD.render(42), '<p>42</p>');
+  assert.equal(MD.render(false), '<p>false</p>');
+});
+
+test('the same text always gives the same HTML', () => {
+  const { MD } = loadRenderer();
+  const doc = '# t\n\n- a\n- [x] b\n\n| a |\n|:-:|\n| `c` |\n\n```\nx\n```';
+  assert.equal(MD.render(doc), MD.render(doc));
+});
