@@ -1,13 +1,11 @@
 // Start-up: the first document, the stored settings read back across reloads, and page commands that arrive while the page starts.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useBrowser, openPage } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 // Besides uncaught errors, start-up must report nothing to the console: it reports a
 // component that failed to start there and goes on.
@@ -17,7 +15,7 @@ async function withPage(options, fn, { consoleErrors = [] } = {}) {
     page.on('console', (m) => { if (m.type() === 'error') logged.push(m.text()); });
     if (options.beforeLoad) await options.beforeLoad(page, context);
   };
-  const opened = await openPage(browser, { ...options, beforeLoad });
+  const opened = await openPage(session.browser, { ...options, beforeLoad });
   try {
     await fn(opened);
     assert.deepEqual(opened.errors, []);

@@ -2,18 +2,13 @@
 // asks about every unsaved tab in turn and closes only when none is left.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openWorkspace, typeInEditor, questions, answer, tabLabels, nextFrames, settle } = require('./harness');
+const { useBrowser, typeInEditor, questions, answer, tabLabels, nextFrames, settle } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withWorkspace(options, fn) {
-  const opened = await openWorkspace(browser, options);
-  try { return await fn(opened); } finally { await opened.context.close(); }
-}
+const withWorkspace = session.withWorkspace;
 
 const ASK = (name) => ({ message: `「${name}」还有未保存的修改`, detail: '是否先保存再退出？', buttons: ['取消', '不保存', '保存'] });
 

@@ -1,23 +1,13 @@
 // Context menus of the editor and the preview, the shared menu element, and paste through the host clipboard.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useBrowser } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withPage(options, fn) {
-  const opened = await openPage(browser, options);
-  try {
-    await fn(opened);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
+const withPage = session.withCleanPage;
 
 // Puts a text into the editor as the clean document and selects [start, end).
 function loadEditor(page, text, start = 0, end = start) {

@@ -1,18 +1,13 @@
 // The shared fake host API behaves like the real `hostApi` in the ways page tests rely on.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useBrowser } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withPage(options, fn) {
-  const opened = await openPage(browser, options);
-  try { return await fn(opened); } finally { await opened.context.close(); }
-}
+const withPage = session.withPage;
 
 test('it has the shape of the host script API and is there before the page scripts run', async () => {
   await withPage({ host: { label: 'win-2' } }, async ({ page }) => {

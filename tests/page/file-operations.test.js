@@ -2,19 +2,14 @@
 // new, reveal, copy all, and the page commands that hand files to the page.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const {
-  launchBrowser, openWorkspace, typeInEditor, questions, answer, unsavedMarks, tabLabels,
-  recordToasts, toasts, nextFrames, settle,
-} = require('./harness');
+const { useBrowser, openWorkspace, typeInEditor, questions, answer, unsavedMarks, tabLabels, recordToasts, toasts, nextFrames, settle } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 async function withWorkspace(options, fn) {
-  const opened = await openWorkspace(browser, options);
+  const opened = await openWorkspace(session.browser, options);
   try {
     await recordToasts(opened.page);
     return await fn(opened);

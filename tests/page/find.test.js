@@ -2,14 +2,12 @@
 // exactly under the text, and the marks in the preview.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser } = require('./harness');
+const { useBrowser } = require('./harness');
 const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 const findState = (page) => page.evaluate(() => ({
   count: document.getElementById('find-count').textContent,
@@ -22,7 +20,7 @@ const findState = (page) => page.evaluate(() => ({
 }));
 
 test('the bar holds its field, count and buttons with their texts, hidden at first', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     const bar = await page.evaluate(() => ({
       hidden: document.getElementById('findbar').hidden,
       children: [...document.getElementById('findbar').children].map((el) => [el.id, el.textContent, el.title]),
@@ -55,7 +53,7 @@ test('occurrences are counted ignoring case, left to right and never overlapping
     ['İİ ab ab', 'ab', [3, 6], '共 2 处'],
     ['😀x😀x', 'x', [2, 5], '共 2 处'],
   ];
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate(() => openFind());
     for (const [text, query, offsets, count] of CASES) {
       const seen = await page.evaluate(([t, q]) => {
@@ -70,7 +68,7 @@ test('occurrences are counted ignoring case, left to right and never overlapping
 });
 
 test('typing a query chooses the first occurrence while the focus and the document stay put', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     const text = 'one Two\nthree two two\n';
     await loadDoc(page, text);
     await page.evaluate(() => openFind());
@@ -93,7 +91,7 @@ test('typing a query chooses the first occurrence while the focus and the docume
 });
 
 test('Enter and Shift+Enter step through the occurrences and wrap at both ends', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'x ab ab ab');
     await page.evaluate(() => openFind());
     await page.keyboard.type('ab');
@@ -119,7 +117,7 @@ test('Enter and Shift+Enter step through the occurrences and wrap at both ends',
 });
 
 test('Escape closes the bar, keeps the query and the chosen text, and reopening searches only when asked', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'ab cd ab cd ab');
     await page.evaluate(() => openFind());
     await page.keyboard.type('cd');
@@ -149,7 +147,7 @@ test('Escape closes the bar, keeps the query and the chosen text, and reopening 
 });
 
 test('a kept query is searched again when the preview is rendered again', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'ab ab');
     await page.evaluate(() => { openFind(); document.getElementById('find-input').value = 'ab'; });
     await page.evaluate(() => renderNow());
@@ -159,7 +157,7 @@ test('a kept query is searched again when the preview is rendered again', async 
 });
 
 test('opening the bar in read mode switches to split and stores it', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate(() => setMode('read'));
     await page.evaluate(() => openFind());
     assert.deepEqual(await page.evaluate(() => [state.mode, localStorage.getItem('md-editor-mode'),
@@ -168,7 +166,7 @@ test('opening the bar in read mode switches to split and stores it', async () =>
 });
 
 test('editing the document recounts at once and rebuilds the marks after the render', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'x x x x x\n');
     await page.evaluate(() => openFind());
     await page.keyboard.type('x');
@@ -184,7 +182,7 @@ test('editing the document recounts at once and rebuilds the marks after the ren
 });
 
 test('preview marks split text nodes and never rewrite the rendered markup', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     const doc = [
       'A **bold find** and fi**nd** split, [find](https://find.example/find) link.',
       '',
@@ -251,7 +249,7 @@ test('the highlight layer lies exactly under the editor text, at default zoom an
     'last ab',
     '',
   ].join('\n');
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, doc);
     await page.evaluate(() => openFind());
     // Headless runs hide scroll bars; a transparent right border takes the same width from the
@@ -281,7 +279,7 @@ test('the highlight layer lies exactly under the editor text, at default zoom an
 });
 
 test('choosing an occurrence shows it in both panes, also deep in a long wrapped paragraph', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     // Long single-line paragraphs, as Markdown is usually written: counting line breaks alone
     // would put the occurrence far below the view.
     const paragraph = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit. '.repeat(40);
@@ -310,7 +308,7 @@ test('choosing an occurrence shows it in both panes, also deep in a long wrapped
 });
 
 test('the layer follows the editor\'s scrolling in every view mode', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'ab\n'.repeat(300));
     await page.evaluate(() => openFind());
     await page.keyboard.type('ab');
@@ -325,7 +323,7 @@ test('the layer follows the editor\'s scrolling in every view mode', async () =>
 });
 
 test('in a long document the marks follow a pause in typing, while the count and Enter do not wait', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     const line = 'the quick brown fox jumps over the lazy dog\n';
     await loadDoc(page, line.repeat(Math.ceil(120000 / line.length)));
     const n = await page.evaluate(() => document.getElementById('editor').value.split('the').length - 1);

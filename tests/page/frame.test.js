@@ -2,18 +2,13 @@
 // `hidden` attribute, checked on the real page files in chromium.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage, pageFile, PAGE_URL } = require('./harness');
+const { useBrowser, pageFile, PAGE_URL } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withPage(options, fn) {
-  const opened = await openPage(browser, options);
-  try { return await fn(opened); } finally { await opened.context.close(); }
-}
+const withPage = session.withPage;
 
 // Children of each frame container as written in the markup: tag, #id, .classes.
 const FRAME = {

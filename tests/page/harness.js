@@ -208,7 +208,29 @@ function settle(page, ms = 30) {
   return page.waitForTimeout(ms);
 }
 
+// One browser for a test file, launched before its first test and closed after its last,
+// with helpers that open a page (or the started workspace) in a fresh context and close it
+// whatever the test does.
+function useBrowser() {
+  const { before, after } = require('node:test');
+  let browser;
+  before(async () => { browser = await launchBrowser(); });
+  after(async () => { await browser.close(); });
+  const within = (open) => async (options, fn) => {
+    const opened = await open(browser, options);
+    try { return await fn(opened); } finally { await opened.context.close(); }
+  };
+  const withPage = within(openPage);
+  // Like withPage, and the page must have raised no uncaught error by the end.
+  const withCleanPage = (options, fn) => withPage(options, async (opened) => {
+    const result = await fn(opened);
+    require('node:assert/strict').deepEqual(opened.errors, []);
+    return result;
+  });
+  return { get browser() { return browser; }, withPage, withCleanPage, withWorkspace: within(openWorkspace) };
+}
+
 module.exports = {
-  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, openPage, openWorkspace, assemble, pageFile,
+  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, useBrowser, openPage, openWorkspace, assemble, pageFile,
   typeInEditor, questions, answer, unsavedMarks, tabLabels, recordToasts, toasts, nextFrames, settle,
 };

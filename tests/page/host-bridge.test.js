@@ -3,18 +3,13 @@
 // gathering of documents for a change of open mode and the update check.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage, questions, answer, settle } = require('./harness');
+const { useBrowser, questions, answer, settle } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withPage(options, fn) {
-  const opened = await openPage(browser, options);
-  try { return await fn(opened); } finally { await opened.context.close(); }
-}
+const withPage = session.withPage;
 
 test('the title shows the mark, the base name or "未命名", and is renewed only on request', async () => {
   const CASES = [

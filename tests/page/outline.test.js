@@ -2,14 +2,12 @@
 // heading, and the active row following the preview's scrolling.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser } = require('./harness');
+const { useBrowser } = require('./harness');
 const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 const rows = (page) => page.evaluate(() => [...document.querySelectorAll('#ol-body .ol-item')].map((r) => ({
   text: r.textContent, title: r.title, level: r.dataset.level, index: r.dataset.index,
@@ -20,7 +18,7 @@ const activeRow = (page) => page.evaluate(() => [activeHeading,
   [...document.querySelectorAll('#ol-body .ol-item')].findIndex((r) => r.classList.contains('active'))]);
 
 test('every heading becomes a row with its level, also inside quotes and lists', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, [
       '# Top',
       '## Second *em*',
@@ -51,7 +49,7 @@ test('every heading becomes a row with its level, also inside quotes and lists',
 });
 
 test('a document without headings shows the count 0 and the note', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, '# One');
     await loadDoc(page, 'just text');
     assert.equal(await page.textContent('#ol-count'), '0');
@@ -62,7 +60,7 @@ test('a document without headings shows the count 0 and the note', async () => {
 });
 
 test('the outline shows and hides with its splitter, the toolbar toggle and the stored setting', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     const look = () => page.evaluate(() => [document.getElementById('outline').hidden,
       document.getElementById('ol-splitter').hidden, document.getElementById('btn-outline').classList.contains('on'),
       localStorage.getItem('md-editor-outline')]);
@@ -103,7 +101,7 @@ async function settle(page) {
 }
 
 test('clicking a row in split mode scrolls both panes to the heading and neither pulls the other', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, LONG_DOC);
     const line = await page.evaluate(() => outlineItems[5].line);
     await page.click('#ol-body .ol-item[data-index="5"]');
@@ -118,7 +116,7 @@ test('clicking a row in split mode scrolls both panes to the heading and neither
 });
 
 test('in read mode a jump moves only the preview; in edit mode only the editor and its caret', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, LONG_DOC);
     await page.evaluate(() => { setMode('read'); document.getElementById('editor').setSelectionRange(3, 3); });
     await page.evaluate(() => jumpToHeading(4));
@@ -138,7 +136,7 @@ test('in read mode a jump moves only the preview; in edit mode only the editor a
 });
 
 test('a jump lands on the heading in the editor even below long wrapped paragraphs', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     const paragraph = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit. '.repeat(30);
     await loadDoc(page, Array.from({ length: 10 }, (_, i) => `## Part ${i}\n\n${paragraph}\n`).join('\n'));
     await page.evaluate(() => setMode('edit'));
@@ -163,14 +161,14 @@ test('a jump lands on the heading in the editor even below long wrapped paragrap
 });
 
 test('lineToOffset counts whole lines and stops at the end of the text', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'ab\n\ncd\nef');
     assert.deepEqual(await page.evaluate(() => [0, 1, 2, 3, 4, 99].map((l) => lineToOffset(l))), [0, 3, 4, 7, 9, 9]);
   });
 });
 
 test('the active row follows the preview\'s scrolling', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, `Intro text above every heading.\n\n${LONG_DOC}`);
     for (const top of [500, 0]) {
       await page.evaluate((t) => { document.getElementById('preview').scrollTop = t; }, top);

@@ -2,14 +2,12 @@
 // the host, in their normalised form; in-page links scroll the preview.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, PAGE_URL } = require('./harness');
+const { useBrowser, PAGE_URL } = require('./harness');
 const { withPanes, loadDoc } = require('./panes-fixture');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 // Link text, its target as written in the document, and what reaches the host (null: nothing).
 const LINKS = [
@@ -27,7 +25,7 @@ const LINKS = [
 ];
 
 test('each kind of link: what reaches the host, and the page never navigates', async () => {
-  await withPanes(browser, {}, async ({ page, context, host }) => {
+  await withPanes(session.browser, {}, async ({ page, context, host }) => {
     await loadDoc(page, LINKS.map(([text, target]) => `[${text}](${target})`).join('\n\n'));
     for (const [text, , expected] of LINKS) {
       const before = (await host.calls('open_external')).length;
@@ -42,7 +40,7 @@ test('each kind of link: what reaches the host, and the page never navigates', a
 });
 
 test('a middle click or a drag of a link hands nothing on and is cancelled', async () => {
-  await withPanes(browser, {}, async ({ page, context, host }) => {
+  await withPanes(session.browser, {}, async ({ page, context, host }) => {
     await loadDoc(page, '[web](https://example.com/) and [![pic](data:image/gif;base64,R0lGODlhAQABAAAAACw=)](https://example.com/img)\n\nplain words');
     await page.click('#preview a:text-is("web")', { button: 'middle' });
     await page.waitForTimeout(100);
@@ -68,7 +66,7 @@ test('a middle click or a drag of a link hands nothing on and is cancelled', asy
 });
 
 test('an in-page link scrolls the preview to its target, and one without a target does nothing', async () => {
-  await withPanes(browser, {}, async ({ page, host }) => {
+  await withPanes(session.browser, {}, async ({ page, host }) => {
     await loadDoc(page, `[down](#target)\n\n[gone](#missing)\n\n${'filler\n\n'.repeat(200)}the end`);
     // The renderer gives no element an id; one is given here to have a target.
     await page.evaluate(() => { document.querySelector('#preview p:last-child').id = 'target'; });

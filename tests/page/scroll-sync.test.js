@@ -2,14 +2,12 @@
 // the moved pane's own scroll report never copied back.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser } = require('./harness');
+const { useBrowser } = require('./harness');
 const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 // Far more editor than preview: blank lines take room only in the editor.
 const DOC = `${Array.from({ length: 120 }, (_, i) => `Paragraph ${i} of the document.`).join('\n\n')}\n${'\n'.repeat(400)}`;
@@ -27,7 +25,7 @@ async function scrollPane(page, id, top) {
 }
 
 test('in split mode each pane copies its relative position to the other, ends included', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, DOC);
     await nextFrames(page, 3);
     let p = await positions(page);
@@ -48,7 +46,7 @@ test('in split mode each pane copies its relative position to the other, ends in
 });
 
 test('the moved pane\'s own scroll report is not copied back to the pane the user scrolled', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, DOC);
     // Positions whose ratio the preview cannot repeat to the pixel: a copy back would move the
     // editor away from where it was put.
@@ -66,7 +64,7 @@ test('the moved pane\'s own scroll report is not copied back to the pane the use
 });
 
 test('nothing is copied outside split mode, under the lock or during a pause', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, DOC);
     const cases = [
       ['edit mode', () => setMode('edit')],

@@ -1,18 +1,16 @@
 // Window shortcuts in their fixed order, the combinations left alone, and the toolbar buttons.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useBrowser, openPage } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 const FILES = { '/notes/a.md': '# A\n\nalpha', '/notes/b.md': 'bravo' };
 
 async function withPage(fn) {
-  const opened = await openPage(browser, { host: { files: FILES } });
+  const opened = await openPage(session.browser, { host: { files: FILES } });
   try {
     await opened.page.evaluate(() => {
       // Registered after the page's own handler, so it sees what that handler did.

@@ -2,14 +2,12 @@
 // share coming back after a reload.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser } = require('./harness');
+const { useBrowser } = require('./harness');
 const { withPanes, loadDoc } = require('./panes-fixture');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 const box = (page, id) => page.evaluate((el) => {
   const r = document.getElementById(el).getBoundingClientRect();
@@ -36,7 +34,7 @@ const showSidebar = (page) => page.evaluate(() => {
 });
 
 test('the editor/preview divider follows the pointer within its bounds and marks the drag', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     assert.deepEqual(await page.evaluate(() => ['splitter', 'sb-splitter', 'ol-splitter'].map((id) => document.getElementById(id).title)),
       ['拖动调整宽度', '拖动调整目录宽度', '拖动调整大纲宽度']);
     await loadDoc(page, '# Text');
@@ -64,7 +62,7 @@ test('the editor/preview divider follows the pointer within its bounds and marks
 });
 
 test('a share of 85 % or more is not stored, and the divider moves only in split mode', async () => {
-  await withPanes(browser, { viewport: { width: 1700, height: 800 }, storage: { 'md-editor-split-pct': '0.5' } }, async ({ page }) => {
+  await withPanes(session.browser, { viewport: { width: 1700, height: 800 }, storage: { 'md-editor-split-pct': '0.5' } }, async ({ page }) => {
     await page.evaluate(() => setOutlineVisible(false));
     await drag(page, 'splitter', 5000);
     const share = (await box(page, 'editor-pane')).width / (await box(page, 'workspace')).width;
@@ -85,7 +83,7 @@ test('a share of 85 % or more is not stored, and the divider moves only in split
 });
 
 test('the side panels stay between their minimum and 60 % of the workspace', async () => {
-  await withPanes(browser, { viewport: { width: 1303, height: 800 } }, async ({ page }) => {
+  await withPanes(session.browser, { viewport: { width: 1303, height: 800 } }, async ({ page }) => {
     await showSidebar(page);
     const max = Math.floor((await box(page, 'workspace')).width * 0.6);
     const CASES = [
@@ -115,7 +113,7 @@ test('the side panels stay between their minimum and 60 % of the workspace', asy
 });
 
 test('dragged widths and the share come back after a reload', async () => {
-  await withPanes(browser, {}, async ({ page }) => {
+  await withPanes(session.browser, {}, async ({ page }) => {
     await showSidebar(page);
     await drag(page, 'sb-splitter', 300);
     await drag(page, 'ol-splitter', 1380 - 260);
@@ -140,7 +138,7 @@ test('stored widths are read as whole numbers, clamped, and ignored when unreada
     ['', '-40', null, 160],
   ];
   for (const [sb, ol, sbWidth, olWidth] of CASES) {
-    await withPanes(browser, { storage: { 'md-editor-sb-w': sb, 'md-editor-ol-w': ol } }, async ({ page }) => {
+    await withPanes(session.browser, { storage: { 'md-editor-sb-w': sb, 'md-editor-ol-w': ol } }, async ({ page }) => {
       const applied = await page.evaluate(() => ['sidebar', 'outline'].map((id) => {
         const basis = document.getElementById(id).style.flexBasis;
         return basis ? parseFloat(basis) : null;

@@ -2,18 +2,13 @@
 // closing with its question, the blank placeholder and the welcome tab.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openWorkspace, typeInEditor, questions, answer, tabLabels, nextFrames, settle } = require('./harness');
+const { useBrowser, typeInEditor, questions, answer, tabLabels, nextFrames, settle } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withWorkspace(options, fn) {
-  const opened = await openWorkspace(browser, options);
-  try { return await fn(opened); } finally { await opened.context.close(); }
-}
+const withWorkspace = session.withWorkspace;
 
 const FILES = { '/d/a.md': 'A', '/d/b.md': 'B', '/d/c.md': 'C', '/x/a.md': 'other A' };
 

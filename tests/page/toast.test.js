@@ -1,17 +1,15 @@
 // The short notice `toast`: shown for 1.6 s, gone 0.2 s later, driven by a fake clock.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useBrowser, openPage } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
 // A page whose timers and animation frames move only when the test says so.
 async function pageWithClock(fn) {
-  const opened = await openPage(browser, { beforeLoad: (page) => page.clock.install({ time: 0 }) });
+  const opened = await openPage(session.browser, { beforeLoad: (page) => page.clock.install({ time: 0 }) });
   await opened.page.clock.pauseAt(60000);
   try { return await fn(opened.page); } finally { await opened.context.close(); }
 }

@@ -1,23 +1,13 @@
 // View settings: the three view modes, the theme button and zoom in steps within its bounds.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useBrowser } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withPage(options, fn) {
-  const opened = await openPage(browser, options);
-  try {
-    await fn(opened);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
+const withPage = session.withCleanPage;
 
 const viewMode = (page) => page.evaluate(() => ({
   state: state.mode,

@@ -3,18 +3,13 @@
 // the web engine (reload keys, its context menu, file drops into the text).
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openWorkspace, typeInEditor, unsavedMarks, nextFrames, settle } = require('./harness');
+const { useBrowser, typeInEditor, unsavedMarks, nextFrames, settle } = require('./harness');
 
-let browser;
-before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+const session = useBrowser();
 
-async function withWorkspace(options, fn) {
-  const opened = await openWorkspace(browser, options);
-  try { return await fn(opened); } finally { await opened.context.close(); }
-}
+const withWorkspace = session.withWorkspace;
 
 const CLEAN = { badge: false, tab: false, title: false };
 const UNSAVED = { badge: true, tab: true, title: true };
