@@ -71,6 +71,12 @@ TEST_F(GateTest, MalformedMessagesAreRejectedNotFatal) {
     app->page_message(WindowRef{"main"}, true, text, [&](Answer a) { result = std::move(a); });
     EXPECT_FALSE(result.ok) << text;
   }
+  // Ill-typed members of the built-in operations are taken as absent, never as a fault.
+  for (const Json& args : {Json{{"event", 5}, {"eventId", "x"}}, Json{{"handler", 1.5}}, Json::array()}) {
+    EXPECT_TRUE(send(message("plugin:event|unlisten", args)).ok) << args.dump();
+    EXPECT_TRUE(send(message("plugin:event|listen", args)).ok) << args.dump();
+    EXPECT_TRUE(send(message("plugin:event|emit", args)).ok) << args.dump();
+  }
 }
 
 TEST_F(GateTest, EventsReachTheListeningPagesIncludingTheSender) {

@@ -20,10 +20,23 @@ std::string make_page_token() {
   return token;
 }
 
-std::string text_or(const Json& args, const char* key) {
-  if (!args.is_object()) return {};
+// The member `key` of an argument object, or null: a page may send anything.
+Json member(const Json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
   const auto it = args.find(key);
-  return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+  return it != args.end() ? *it : Json();
+}
+
+std::string text_or(const Json& args, const char* key) {
+  const Json value = member(args, key);
+  return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+// An integer member, or none (a string or a fraction counts as none, never as a fault).
+std::optional<long long> integer_or(const Json& args, const char* key) {
+  const Json value = member(args, key);
+  if (!value.is_number_integer()) return std::nullopt;
+  return value.get<long long>();
 }
 
 }  // namespace
@@ -107,22 +120,20 @@ void App::dispatch_builtin(const WindowRef& window, const std::string& command, 
   if (command == "plugin:event|listen") {
     // The page names its handler's id itself, so it can file the handler before any
     // event for it arrives.
-    const Json handler = args.is_object() ? args.value("handler", Json()) : Json();
-    const long long id = handler.is_number_integer() ? handler.get<long long>() : next_listener_id_++;
+    const auto handler = integer_or(args, "handler");
+    const long long id = handler ? *handler : next_listener_id_++;
     listeners_[window.label][text_or(args, "event")].insert(id);
     inv.answer(Answer::value_of(id));
   } else if (command == "plugin:event|unlisten") {
-    const auto id = args.is_object() ? args.value("eventId", 0LL) : 0LL;
     auto& names = listeners_[window.label];
     const auto it = names.find(text_or(args, "event"));
-    if (it != names.end()) it->second.erase(id);
+    if (it != names.end()) it->second.erase(integer_or(args, "eventId").value_or(0));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:event|emit") {
-    emit_event(std::nullopt, text_or(args, "event"), args.is_object() ? args.value("payload", Json()) : Json());
+    emit_event(std::nullopt, text_or(args, "event"), member(args, "payload"));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:event|emit_to") {
-    emit_event(text_or(args, "target"), text_or(args, "event"),
-               args.is_object() ? args.value("payload", Json()) : Json());
+    emit_event(text_or(args, "target"), text_or(args, "event"), member(args, "payload"));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:window|set_title") {
     platform_->set_title(window.label, text_or(args, "title"));
