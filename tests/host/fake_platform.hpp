@@ -83,7 +83,7 @@ inline std::unique_ptr<App> make_test_app(std::shared_ptr<FakePlatform::Log> log
 inline Answer call_command(App& app, const std::string& window, const std::string& command,
                            const Json& args = Json::object()) {
   Answer result{false, Json("no answer")};
-  Json message = {{"cmd", command}, {"args", args}, {"token", app.page_token()}};
+  Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
   app.page_message(WindowRef{window}, true, to_json_text(message),
                    [&](Answer a) { result = std::move(a); });
   return result;

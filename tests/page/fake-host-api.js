@@ -6,6 +6,7 @@
 // Configuration comes from `window.__fakeHostConfig` (set just before this script):
 //   label      window label (default "main")
 //   files      { path: file content }; content is the file's text as on disk (CR LF kept)
+//   lossy      [path, ...] files whose bytes were not all UTF-8: their reads say `lossy`
 //   dirs       extra (possibly empty) folder paths
 //   dialogs    queued answers of the native dialogs: a path, or null for "dismissed"
 //   clipboard  initial clipboard text
@@ -30,6 +31,7 @@
 
   const files = new Map(Object.entries(config.files || {}));
   const dirs = new Set((config.dirs || []).map(trimSep));
+  const lossy = new Set(config.lossy || []);
   const dialogs = (config.dialogs || []).slice();
   const answers = Object.assign({}, config.answers);
   const failures = Object.assign({}, config.failures);
@@ -72,11 +74,14 @@
     const raw = files.get(path).replace(/^\uFEFF/, '');
     const eol = raw.includes('\r\n') ? '\r\n' : '\n';
     const text = raw.replace(/\r\n/g, '\n').replace(/\r/g, '\n');
-    return { ok: true, path, name: baseName(path), text, eol };
+    const read = { ok: true, path, name: baseName(path), text, eol };
+    if (lossy.has(path)) read.lossy = true;
+    return read;
   }
   function writeFile(path, content, eol) {
     if (isDir(path)) return { ok: false, error: '拒绝访问。 (os error 5)' };
     files.set(path, eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content);
+    lossy.delete(path);
     return { ok: true, path, name: baseName(path), text: '', eol };
   }
   function listDir(path) {

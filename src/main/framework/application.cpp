@@ -1,7 +1,9 @@
 #include "framework/application.hpp"
 
 #include "framework/fault.hpp"
+#include "framework/page_message.hpp"
 #include "framework/permissions.hpp"
+#include "framework/utf8.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,10 @@
 
 namespace norvane {
 namespace {
+
+// A window title is one line in a title bar; a huge one makes the X server refuse
+// the property (BadLength), which ends the program.
+constexpr std::size_t kMaxTitleCharacters = 1000;
 
 // A per-process secret that only the script injected into each page's top frame
 // knows; messages without it (from sub-frames, say) are refused.
@@ -81,18 +87,15 @@ void App::page_message(const WindowRef& window, bool own_origin, const std::stri
   AnswerSink on_main_sink = [this, sink = std::move(sink)](Answer answer) {
     on_main([sink, answer = std::move(answer)]() mutable { sink(std::move(answer)); });
   };
-  const Json message = Json::parse(message_json, nullptr, false);
-  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") ||
-      !message["cmd"].is_string()) {
-    on_main_sink(Answer::rejection("malformed command message"));
+  auto read = read_page_message(message_json, own_origin, page_token_);
+  if (!read.ok()) {
+    on_main_sink(Answer::rejection(read.error()));
     return;
   }
-  const std::string command = message["cmd"].get<std::string>();
-  Json args = message.value("args", Json::object());
-  if (args.is_null()) args = Json::object();
-  const bool trusted = own_origin && text_or(message, "token") == page_token_;
+  const std::string command = read.value().command;
+  const bool trusted = read.value().trusted;
 
-  Invocation inv(command, std::move(args), window, *this, std::move(on_main_sink));
+  Invocation inv(command, std::move(read.value().args), window, *this, std::move(on_main_sink));
   const std::string denied =
       check_permission(context_.permissions, command, Caller{window.label, trusted});
   if (!denied.empty()) {
@@ -136,7 +139,7 @@ void App::dispatch_builtin(const WindowRef& window, const std::string& command, 
     emit_event(text_or(args, "target"), text_or(args, "event"), member(args, "payload"));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:window|set_title") {
-    platform_->set_title(window.label, text_or(args, "title"));
+    platform_->set_title(window.label, std::string(utf8::first_characters(text_or(args, "title"), kMaxTitleCharacters)));
     inv.answer(Answer::value_of(nullptr));
   } else {
     inv.answer(Answer::rejection("Command " + command + " not found"));
