@@ -209,7 +209,15 @@ AppBuilder& AppBuilder::on_window_event(WindowEventHook hook) {
 std::unique_ptr<App> AppBuilder::build(AppContext context, std::unique_ptr<Platform> platform) {
   auto app = std::make_unique<App>(std::move(context), std::move(platform), std::move(hooks_));
   for (auto& plugin : plugins_) {
-    plugin->setup(*app);
+    // A plug-in that cannot be set up is a start-up fault with its cause, not an
+    // exception escaping main.
+    try {
+      plugin->setup(*app);
+    } catch (const std::exception& e) {
+      fail_fast("running the application failed: " + plugin->name() + ": " + e.what());
+    } catch (...) {
+      fail_fast("running the application failed: " + plugin->name());
+    }
     app->plugins_.push_back(std::move(plugin));
   }
   plugins_.clear();
