@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <sys/xattr.h>
@@ -18,15 +19,40 @@ void sync_folder(const std::string& folder) {
   if (fd.get() >= 0) ::fsync(fd.get());  // best effort: the rename itself already happened
 }
 
+constexpr std::string_view kSiblingMark = ".norvane-save-";
+constexpr std::size_t kSiblingSuffix = 8;
+
+// The hidden name of finished files beside the target, without its random suffix.
+std::string sibling_prefix(const std::string& target) {
+  std::string base = target.substr(target.rfind('/') + 1);
+  const std::size_t room = NAME_MAX - 1 - kSiblingMark.size() - kSiblingSuffix;
+  if (base.size() > room) base.resize(room);
+  return "." + base + std::string(kSiblingMark);
+}
+
 // A name for the finished file beside the target, hidden and unlikely to be taken.
 std::string sibling_name(const std::string& folder, const std::string& target) {
-  std::string base = target.substr(target.rfind('/') + 1);
-  if (base.size() > NAME_MAX - 16) base.resize(NAME_MAX - 16);
   static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device random;
   std::string suffix;
-  for (int i = 0; i < 8; ++i) suffix.push_back(digits[random() % (sizeof digits - 1)]);
-  return (folder == "/" ? "" : folder) + "/." + base + "." + suffix;
+  for (std::size_t i = 0; i < kSiblingSuffix; ++i) suffix.push_back(digits[random() % (sizeof digits - 1)]);
+  return (folder == "/" ? "" : folder) + "/" + sibling_prefix(target) + suffix;
+}
+
+// A save killed between naming its finished file and renaming it leaves that file
+// behind; the next save of the same target removes such files of this user.
+void remove_stale_siblings(const std::string& folder, const std::string& target) {
+  const std::string prefix = sibling_prefix(target);
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec)) {
+    const std::string name = it->path().filename();
+    if (name.size() != prefix.size() + kSiblingSuffix || name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      ::unlink(it->path().c_str());
+    }
+  }
 }
 
 // A file whose extended attributes are read or written: by descriptor, or by
@@ -148,6 +174,7 @@ bool take_on_looks(int fd, const std::string& target, const struct stat& old) {
 std::optional<Result<Unit>> replace_through_new_file(const std::string& target, const struct stat& old,
                                                      const Document& document) {
   const std::string folder = parent_folder(target);
+  remove_stale_siblings(folder, target);
   auto file = create_new_file(folder, target);
   if (!file) return std::nullopt;
   const auto give_up = [&] {
