@@ -40,6 +40,8 @@ class GtkPlatform final : public Platform {
   App& app() { return *app_; }
   // The view of an open window, or null.
   WebKitWebView* view_of(const std::string& label) const;
+  // The record of an open window, or null.
+  NativeWindow* window_of(const std::string& label) const;
   // Called by a window when GTK has destroyed it.
   void forget(const std::string& label);
   // Handles a close request as the window manager's close button does.

@@ -3,9 +3,13 @@
 //   {"id":2,"op":"eval","window":"main","js":"..."} -> what the async function body returns
 //   {"id":3,"op":"request_close","window":"main"}   -> a close request, as from the title bar
 //   {"id":4,"op":"open_window","window":"win-9"}    -> opens another window like the first
+//   {"id":5,"op":"notice","window":"main"}          -> the window's native notice, or null:
+//        {text, button: {label, x, y}}, the button's centre inside the window
 #include "framework/gtk/test_control.hpp"
 
+#include "framework/gtk/dead_page_notice.hpp"
 #include "framework/gtk/gtk_platform.hpp"
+#include "framework/gtk/native_window.hpp"
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
@@ -86,6 +90,10 @@ void handle(std::shared_ptr<Connection> c, const Json& request) {
   WebKitWebView* view = platform.view_of(label);
   if (!view) {
     write_line(*c, {{"id", id}, {"ok", false}, {"error", "no window " + label}});
+    return;
+  }
+  if (op == "notice") {
+    write_line(*c, {{"id", id}, {"ok", true}, {"value", describe_dead_page_notice(*platform.window_of(label))}});
     return;
   }
   if (op == "request_close") {
