@@ -136,7 +136,9 @@ async function saveDocument(requestedSaveAs) {
   const target = { key: state.activeKey, generation: docGeneration };
   const overwritten = state.path;
   const saveAs = await confirmLossySave(requestedSaveAs);
-  if (saveAs === null) return { ok: false, canceled: true };
+  // The question leaves the window usable: the answer counts only for the document it was about.
+  const moved = state.activeKey !== target.key || docGeneration !== target.generation || state.path !== overwritten;
+  if (saveAs === null || moved) return { ok: false, canceled: true };
   const sent = editorEl.value;
   let result;
   try {
