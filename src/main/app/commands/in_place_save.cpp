@@ -49,12 +49,6 @@ void restore(int fd, const std::optional<std::string>& old_bytes) {
   }
 }
 
-Result<Unit> write_to_special_file(int fd, const Document& document) {
-  auto written = write_document(fd, document);
-  if (!written.ok()) return written;
-  return Unit{};
-}
-
 }  // namespace
 
 Result<Unit> overwrite_in_place(const std::string& path, const Document& document) {
@@ -66,7 +60,8 @@ Result<Unit> overwrite_in_place(const std::string& path, const Document& documen
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return last_os_failure();
   if (!S_ISREG(st.st_mode)) {
-    auto written = write_to_special_file(fd.get(), document);
+    // A device or FIFO has no old bytes to keep: it is simply written to.
+    auto written = write_document(fd.get(), document);
     if (written.ok() && !fd.close()) return last_os_failure();
     return written;
   }
