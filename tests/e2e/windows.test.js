@@ -193,6 +193,13 @@ test('a window that does not answer in time stops the switch and nothing changes
   // win-1 holds its answer back beyond the host's bound.
   await program.eval('api.onExport(() => new Promise((r) => setTimeout(() => r(exportTabs()), 8000)))', 'win-1');
   await clickIn(program, 'main', '#btn-openmode');
+  // Meanwhile win-1 has handed over what it holds: typing there changes nothing.
+  await until('win-1 to be held', () => program.eval('return document.getElementById("btn-openmode").disabled', 'win-1'));
+  const held = await program.eval('return [editorEl.value, state.dirty]', 'win-1');
+  const id = await clickIn(program, 'win-1', '#editor');
+  xdotool('type', '--window', id, '--delay', 20, 'typed');
+  xdotool('key', '--window', id, 'BackSpace');
+  assert.deepEqual(await program.eval('return [editorEl.value, state.dirty]', 'win-1'), held);
   await until('the switch to be given up', async () =>
     (await program.eval("return document.getElementById('toast').textContent")).startsWith('切换失败'), 15000);
   assert.match(await program.eval("return document.getElementById('toast').textContent"), /win-1/);
