@@ -3,7 +3,7 @@
 // switch of 8 documents between tabs and windows; see bench/windows.
 const fs = require('node:fs');
 const path = require('node:path');
-const { Program, sleep } = require('../tests/e2e/program');
+const { Program, makeHome, sleep } = require('../tests/e2e/program');
 const { treePssKiB, median } = require('./process-memory');
 
 const RUNS = Number(process.env.RUNS || 5);
@@ -68,10 +68,10 @@ async function memoryByWindows(program) {
   return figures;
 }
 
-async function switchTimes(home) {
-  const program = await Program.start({ home });
-  try {
-    await started(program, 'main');
+function switchTimes(home) {
+  return withProgram(home, async (program) => {
+    // Each run starts in tabs mode, whatever the run before left stored.
+    await program.eval("await setOpenMode('tabs', true)");
     const files = [];
     for (let i = 0; i < 8; i++) {
       const file = path.join(home, `doc-${i}.md`);
@@ -101,24 +101,26 @@ async function switchTimes(home) {
       return (await program.eval('return state.tabs.length', target)) === 8;
     });
     return [toWindowsEnd - toWindowsStart, toTabsEnd - toTabsStart];
+  });
+}
+
+// Runs `measure` on a freshly started program and stops it afterwards.
+async function withProgram(home, measure) {
+  const program = await Program.start({ home });
+  try {
+    await started(program, 'main');
+    return await measure(program);
   } finally {
     await program.stop();
   }
 }
 
 (async () => {
-  const program = await Program.start();
-  let openTimes;
-  let memory;
-  try {
-    await started(program, 'main');
-    openTimes = await openWithDocument(program, largeDocument(program.home));
-    memory = await memoryByWindows(program);
-  } finally {
-    await program.stop();
-  }
+  const home = makeHome();
+  const memory = await withProgram(home, memoryByWindows);
+  const openTimes = await withProgram(home, (program) => openWithDocument(program, largeDocument(home)));
   const switches = [];
-  for (let i = 0; i < Math.min(RUNS, 3); i++) switches.push(await switchTimes(program.home));
+  for (let i = 0; i < Math.min(RUNS, 3); i++) switches.push(await switchTimes(home));
 
   console.log(`runs: ${RUNS}`);
   console.log(`new window with a 200 KB document, asked to shown: median ${median(openTimes)} ms (runs: ${openTimes.join(', ')})`);

@@ -8,7 +8,10 @@
 // answered or is gone: a list of {label, docs} in the order the answers came. When
 // an answer is still missing after the bound, it rejects and names those windows.
 // Whatever needs to know what every window holds (a change of open mode, an update
-// that must not drop unsaved text) can use it.
+// that must not drop unsaved text) can use it. A page stops editing once it has
+// answered another window's request, since what is typed after the answer would not
+// travel along; the caller hands editing back with the page event "mig:release"
+// when it does not go on (the pages also take it back by themselves after a while).
 #pragma once
 
 #include "framework/application.hpp"
