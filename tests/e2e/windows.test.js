@@ -220,10 +220,21 @@ test('two switches at once and twenty in a row keep every document and at least 
   await program.eval("editorEl.value = 'second'; editorEl.dispatchEvent(new Event('input'));", 'win-1');
   const texts = await allTexts(program);
 
-  // Both windows click at the same moment.
-  await Promise.all(['main', 'win-1'].map((label) =>
+  // Two windows click at the same moment: first in opposite directions, then both the same way.
+  const clickAtOnce = (labels) => Promise.all(labels.map((label) =>
     program.eval("setTimeout(() => document.getElementById('btn-openmode').click(), 0)", label)));
+  await program.eval("await setOpenMode('windows', true)", 'win-1');
+  await clickAtOnce(['main', 'win-1']);
   let windows = await settledWindows(program);
+  assert.ok(windows.length >= 1);
+  assert.deepEqual(await allTexts(program), texts);
+  if (windows.length === 1) {
+    await program.eval("document.getElementById('btn-openmode').click()", windows[0]);
+    windows = await settledWindows(program);
+  }
+  await Promise.all(windows.map((label) => program.eval("await setOpenMode('tabs', true)", label)));
+  await clickAtOnce(windows.slice(0, 2));
+  windows = await settledWindows(program);
   assert.ok(windows.length >= 1);
   assert.deepEqual(await allTexts(program), texts);
 
