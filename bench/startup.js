@@ -2,7 +2,7 @@
 // Start-up time and memory of the editor; see bench/startup.
 const fs = require('node:fs');
 const { Program, sleep } = require('../tests/e2e/program');
-const { descendants, pssKiB } = require('../tests/e2e/processes');
+const { treePssKiB, median } = require('./process-memory');
 
 const RUNS = Number(process.env.RUNS || 5);
 const TICKS = 100; // USER_HZ on Linux
@@ -26,11 +26,9 @@ function processStartMs(pid) {
     const loadEnd = await program.eval('return performance.timing.loadEventEnd');
     times.push(loadEnd - processStartMs(program.child.pid));
     await sleep(1000); // let the web processes settle
-    const pids = descendants(program.child.pid);
-    memory.push(pids.reduce((sum, p) => sum + pssKiB(p), 0));
+    memory.push(treePssKiB(program.child.pid));
     await program.stop();
   }
-  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   console.log(`runs: ${RUNS}`);
   console.log(`start to first finished page load: median ${median(times).toFixed(0)} ms (runs: ${times.map((t) => t.toFixed(0)).join(', ')})`);
   console.log(`PSS of program + web processes: median ${(median(memory) / 1024).toFixed(1)} MiB`);

@@ -125,8 +125,10 @@ void App::dispatch_builtin(const WindowRef& window, const std::string& command, 
     // event for it arrives.
     const auto handler = integer_or(args, "handler");
     const long long id = handler ? *handler : next_listener_id_++;
-    listeners_[window.label][text_or(args, "event")].insert(id);
+    const std::string event = text_or(args, "event");
+    listeners_[window.label][event].insert(id);
     inv.answer(Answer::value_of(id));
+    for (auto& hook : hooks_.listens) hook(*this, window, event);
   } else if (command == "plugin:event|unlisten") {
     auto& names = listeners_[window.label];
     const auto it = names.find(text_or(args, "event"));
@@ -186,6 +188,13 @@ bool App::emit_event(const std::optional<std::string>& target_label, const std::
   return delivered;
 }
 
+bool App::page_listens(const std::string& label, const std::string& name) const {
+  const auto window = listeners_.find(label);
+  if (window == listeners_.end()) return false;
+  const auto it = window->second.find(name);
+  return it != window->second.end() && !it->second.empty();
+}
+
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
   return *this;
@@ -193,6 +202,11 @@ AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
 
 AppBuilder& AppBuilder::on_page_load(PageLoadHook hook) {
   hooks_.page_load = std::move(hook);
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_listen(ListenHook hook) {
+  hooks_.listens.push_back(std::move(hook));
   return *this;
 }
 
@@ -254,5 +268,13 @@ void destroy_window(App& app, const WindowRef& window) { app.platform().destroy_
 std::string version_text(const App& app) { return app.context().package.version.text(); }
 
 void spawn_task(App& app, std::function<void()> task) { app.tasks().spawn(std::move(task)); }
+
+void run_after(App& app, unsigned delay_ms, std::function<void()> task) {
+  app.platform().post_delayed(delay_ms, std::move(task));
+}
+
+bool page_listens(App& app, const std::string& label, const std::string& event) {
+  return app.page_listens(label, event);
+}
 
 }  // namespace norvane

@@ -9,6 +9,18 @@ async function handleCommand(name, payload) {
       case 'dropped-path':
         if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
         break;
+      case 'adopt-tabs':
+        adoptTabs(payload);
+        break;
+      case 'adopt-doc':
+        adoptDoc(payload);
+        break;
+      case 'hold-editing':
+        holdForOtherWindow();
+        break;
+      case 'release-editing':
+        releaseForOtherWindow();
+        break;
       default:
         break;
     }

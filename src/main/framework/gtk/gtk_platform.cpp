@@ -142,6 +142,14 @@ void GtkPlatform::post_to_main(std::function<void()> task) {
   }, heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
+void GtkPlatform::post_delayed(unsigned delay_ms, std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_timeout_add_full(G_PRIORITY_DEFAULT, delay_ms, [](gpointer p) -> gboolean {
+    (*static_cast<std::function<void()>*>(p))();
+    return G_SOURCE_REMOVE;
+  }, heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
 void GtkPlatform::run() {
   if (!initialised_) {
     // GTK starts only here, after the single-instance guard let this process run.

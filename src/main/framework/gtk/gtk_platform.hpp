@@ -34,6 +34,7 @@ class GtkPlatform final : public Platform {
   bool deliver_event(const std::string& label, const std::string& name,
                      const std::string& payload_json) override;
   void post_to_main(std::function<void()> task) override;
+  void post_delayed(unsigned delay_ms, std::function<void()> task) override;
   void run() override;
   void quit() override;
 

@@ -5,6 +5,8 @@
 //   {"id":4,"op":"open_window","window":"win-9"}    -> opens another window like the first
 //   {"id":5,"op":"notice","window":"main"}          -> the window's native notice, or null:
 //        {text, button: {label, x, y}}, the button's centre inside the window
+//   {"id":6,"op":"slow_page_file","path":"/app.js","ms":1500}
+//                                                   -> the next serving of that file waits
 #include "framework/gtk/test_control.hpp"
 
 #include "framework/gtk/dead_page_notice.hpp"
@@ -16,6 +18,7 @@
 #include <glib/gstdio.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace norvane::gtk {
@@ -31,6 +34,8 @@ struct Connection {
     g_object_unref(socket);
   }
 };
+
+std::map<std::string, unsigned> page_file_delays;
 
 void write_line(Connection& c, const Json& reply) {
   const std::string line = to_json_text(reply) + "\n";
@@ -76,6 +81,11 @@ void handle(std::shared_ptr<Connection> c, const Json& request) {
   GtkPlatform& platform = *c->platform;
   if (op == "windows") {
     write_line(*c, {{"id", id}, {"ok", true}, {"value", platform.window_labels()}});
+    return;
+  }
+  if (op == "slow_page_file") {
+    page_file_delays[request.value("path", "")] = request.value("ms", 0u);
+    write_line(*c, {{"id", id}, {"ok", true}, {"value", nullptr}});
     return;
   }
   const std::string label = request.value("window", "main");
@@ -144,6 +154,14 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
 }
 
 }  // namespace
+
+unsigned take_page_file_delay(const std::string& path) {
+  const auto it = page_file_delays.find(path);
+  if (it == page_file_delays.end()) return 0;
+  const unsigned ms = it->second;
+  page_file_delays.erase(it);
+  return ms;
+}
 
 void start_test_control(GtkPlatform& platform) {
   const char* path = std::getenv("NORVANE_TEST_CONTROL");
