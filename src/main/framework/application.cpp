@@ -244,4 +244,8 @@ std::string version_text(const App& app) { return app.context().package.version.
 
 void spawn_task(App& app, std::function<void()> task) { app.tasks().spawn(std::move(task)); }
 
+void end_program(App& app) {
+  app.on_main([&app] { app.platform().quit(); });
+}
+
 }  // namespace norvane

@@ -56,10 +56,12 @@ class Plugin {
 class DialogService;
 class ClipboardService;
 class ShellService;
+class UpdateRuntime;
 struct Services {
   std::shared_ptr<DialogService> dialogs;
   std::shared_ptr<ClipboardService> clipboard;
   std::shared_ptr<ShellService> shell;
+  std::shared_ptr<UpdateRuntime> updates;
 };
 
 class App {
@@ -148,5 +150,7 @@ void set_focus(App& app, const WindowRef& window);
 void destroy_window(App& app, const WindowRef& window);
 std::string version_text(const App& app);
 void spawn_task(App& app, std::function<void()> task);
+// Ends the event loop from any thread; the process then exits with status 0.
+void end_program(App& app);
 
 }  // namespace norvane
