@@ -128,7 +128,7 @@
     migrate_apply: { mode: 'string', docs: 'list', keepLabel: 'string' },
     app_version: {},
     check_update: {},
-    install_update: {},
+    install_update: { version: 'optional string' },
   };
 
   function checkArgs(cmd, args) {
