@@ -118,13 +118,13 @@ Result<HttpsResponse> https_get(const HttpsRequest& request, const PieceReceived
   if (!t.failure.empty()) return Failure{t.failure};
   if (code == CURLE_WRITE_ERROR && pieces && (t.response.status < 200 || t.response.status > 299)) {
     t.response.body.clear();
-    return t.response;
+    return std::move(t.response);
   }
   if (code == CURLE_FILESIZE_EXCEEDED) {
     return Failure{"the response is larger than the limit of " + mib(request.limits.max_bytes)};
   }
   if (code != CURLE_OK) return Failure{error[0] != '\0' ? std::string(error) : curl_easy_strerror(code)};
-  return t.response;
+  return std::move(t.response);
 }
 
 }  // namespace norvane

@@ -73,7 +73,11 @@ std::optional<std::int64_t> parse_rfc3339(std::string_view s) {
 std::string local_date_text(std::int64_t unix_seconds) {
   const std::time_t t = static_cast<std::time_t>(unix_seconds);
   std::tm local{};
+#ifdef _WIN32
+  if (::localtime_s(&local, &t) != 0) return {};
+#else
   if (::localtime_r(&t, &local) == nullptr) return {};
+#endif
   char text[64];
   const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
   return std::string(text, n);
