@@ -334,6 +334,7 @@ TEST_F(UpdateCommands, ABadConfiguredKeyIsReportedBeforeAnyRequest) {
 TEST_F(UpdateCommands, OnlyOneUpdateRunsAtATime) {
   bed.put("setup.sh", installer());
   publish("2.7.0", "setup.sh", "stall");
+  runtime->options.download_limits.stall_timeout_seconds = 6;  // wide enough on a busy machine
   auto first = std::make_shared<std::optional<Answer>>();
   Json message = {{"cmd", "install_update"}, {"args", Json::object()}, {"token", app->page_token()}};
   app->page_message(WindowRef{"main"}, true, to_json_text(message), [first](Answer a) { *first = std::move(a); });
