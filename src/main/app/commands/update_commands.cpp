@@ -20,23 +20,40 @@ void run_as_task(Invocation& inv, void (*task)(const std::shared_ptr<Invocation>
   spawn_task(app, [taken, task] { task(taken); });
 }
 
-void reject(Invocation& inv, std::string text) { answer_command(inv, Answer::rejection(std::move(text))); }
+Answer rejection(std::string text) { return Answer::rejection(std::move(text)); }
 
-// Holds the one-update-at-a-time mark for as long as it lives.
+// Holds the one-update-at-a-time mark until release() or its end.
 class UpdateTurn {
  public:
   explicit UpdateTurn(UpdateRuntime& runtime) : runtime_(runtime), held_(runtime.try_begin()) {}
-  ~UpdateTurn() {
-    if (held_) runtime_.release();
-  }
+  ~UpdateTurn() { release(); }
   UpdateTurn(const UpdateTurn&) = delete;
   UpdateTurn& operator=(const UpdateTurn&) = delete;
   bool held() const { return held_; }
+  void release() {
+    if (held_) runtime_.release();
+    held_ = false;
+  }
 
  private:
   UpdateRuntime& runtime_;
   bool held_;
 };
+
+// What an update command's body gives: its answer, or none when the program ends.
+using UpdateBody = std::optional<Answer> (*)(Invocation&, App&, UpdateRuntime&);
+
+// Runs `body` in the update turn. The mark is free before the page hears the answer,
+// so a page that asks again at once is not refused.
+void run_in_turn(const std::shared_ptr<Invocation>& inv, UpdateBody body) {
+  App& app = command_arg_app(*inv);
+  UpdateRuntime& runtime = update_runtime(app);
+  UpdateTurn turn(runtime);
+  if (!turn.held()) return answer_command(*inv, rejection(kBusy));
+  std::optional<Answer> answer = body(*inv, app, runtime);
+  turn.release();
+  if (answer) answer_command(*inv, std::move(*answer));
+}
 
 Result<Updater> get_updater(App& app, const UpdateRuntime& runtime) {
   const Json& plugins = app.context().config.plugins;
@@ -55,51 +72,60 @@ Json update_info(const std::string& current, const std::optional<Release>& relea
               {"date", release->pub_date ? local_date_text(*release->pub_date) : ""}};
 }
 
-void check_update_task(const std::shared_ptr<Invocation>& inv) {
-  App& app = command_arg_app(*inv);
-  const std::string current = version_text(app);
-  UpdateRuntime& runtime = update_runtime(app);
-  UpdateTurn turn(runtime);
-  if (!turn.held()) return reject(*inv, kBusy);
+// The start that both commands share: the updater built and asked for a release.
+struct Checked {
+  Updater updater;
+  std::optional<Release> release;
+};
+
+Result<Checked> build_and_check(App& app, const UpdateRuntime& runtime) {
   auto updater = get_updater(app, runtime);
-  if (!updater.ok()) return reject(*inv, "初始化升级器失败：" + updater.error());
+  if (!updater.ok()) return Failure{"初始化升级器失败：" + updater.error()};
   auto offered = updater.value().check_for_update();
-  if (!offered.ok()) return reject(*inv, "检查更新失败：" + offered.error());
-  answer_command(*inv, Answer::value_of(update_info(current, offered.value())));
+  if (!offered.ok()) return Failure{"检查更新失败：" + offered.error()};
+  return Checked{std::move(updater.value()), std::move(offered.value())};
 }
 
-void install_update_task(const std::shared_ptr<Invocation>& inv) {
-  App& app = command_arg_app(*inv);
+std::optional<Answer> check_update_body(Invocation&, App& app, UpdateRuntime& runtime) {
+  const auto checked = build_and_check(app, runtime);
+  if (!checked.ok()) return rejection(checked.error());
+  return Answer::value_of(update_info(version_text(app), checked.value().release));
+}
+
+std::optional<Answer> install_update_body(Invocation& inv, App& app, UpdateRuntime& runtime) {
   std::optional<std::string> confirmed;
   try {
-    confirmed = command_arg_optional_string(*inv, "version");
+    confirmed = command_arg_optional_string(inv, "version");
   } catch (const CommandArgError& e) {
-    return reject(*inv, e.what());
+    return rejection(e.what());
   }
-  UpdateRuntime& runtime = update_runtime(app);
-  UpdateTurn turn(runtime);
-  if (!turn.held()) return reject(*inv, kBusy);
-  auto updater = get_updater(app, runtime);
-  if (!updater.ok()) return reject(*inv, "初始化升级器失败：" + updater.error());
-  auto offered = updater.value().check_for_update();
-  if (!offered.ok()) return reject(*inv, "检查更新失败：" + offered.error());
-  if (!offered.value()) return reject(*inv, "已经是最新版本");
-  const Release& release = *offered.value();
+  const auto checked = build_and_check(app, runtime);
+  if (!checked.ok()) return rejection(checked.error());
+  if (!checked.value().release) return rejection("已经是最新版本");
+  const Release& release = *checked.value().release;
   // The user agreed to one version; a release that changed since is not installed.
   if (confirmed && release.version.text() != *confirmed) {
-    return reject(*inv, "下载或安装失败：服务器现在提供的是 v" + release.version.text() + "，不是确认过的 v" +
-                            *confirmed + "，未安装");
+    return rejection("下载或安装失败：服务器现在提供的是 v" + release.version.text() + "，不是确认过的 v" + *confirmed +
+                     "，未安装");
   }
   auto progress = std::make_shared<ProgressEvents>(app);
-  auto verified = updater.value().download_verified(
+  auto verified = checked.value().updater.download_verified(
       release, [&](std::size_t length, std::optional<std::uint64_t> total) { progress->piece(length, total); });
-  if (!verified.ok()) return reject(*inv, "下载或安装失败：" + verified.error());
+  if (!verified.ok()) return rejection("下载或安装失败：" + verified.error());
   auto started = runtime.start_installer(verified.value());
-  if (!started.ok()) return reject(*inv, "下载或安装失败：" + started.error());
-  // The call is never answered: the installer has taken over and the program ends.
-  // The invocation is kept so that its end cannot answer the page with a failure.
-  new std::shared_ptr<Invocation>(inv);
+  if (!started.ok()) return rejection("下载或安装失败：" + started.error());
   runtime.end_program(app);
+  return std::nullopt;
+}
+
+void check_update_task(const std::shared_ptr<Invocation>& inv) { run_in_turn(inv, check_update_body); }
+
+void install_update_task(const std::shared_ptr<Invocation>& inv) {
+  run_in_turn(inv, install_update_body);
+  // After a successful install the call is never answered: the installer has taken
+  // over and the program ends. The invocation is kept so that its end cannot answer
+  // the page with a failure in the meantime.
+  if (!inv->answered()) new std::shared_ptr<Invocation>(inv);
 }
 
 }  // namespace

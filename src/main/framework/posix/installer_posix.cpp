@@ -1,5 +1,7 @@
 #include "framework/installer.hpp"
 
+#include "framework/posix/fd_io.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,17 +16,6 @@ namespace {
 
 std::string os_error(const std::string& what, int code) {
   return what + ": " + std::strerror(code) + " (os error " + std::to_string(code) + ")";
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // Starts `path` in a grandchild that has left our session, so the installer outlives
@@ -96,7 +87,7 @@ Result<Unit> start_installer(const std::string& bytes, const std::string& file_n
     discard();
     return Failure{os_error("cannot write the installer", code)};
   }
-  const bool written = write_all(fd, bytes) && ::fsync(fd) == 0;
+  const bool written = posix::write_all(fd, bytes) && ::fsync(fd) == 0;
   const int write_code = errno;
   if (::close(fd) != 0 || !written) {
     discard();

@@ -3,6 +3,7 @@
 // It needs no D-Bus session, so it holds on every desktop and in bare test sessions.
 #include "framework/single_instance.hpp"
 
+#include "framework/posix/fd_io.hpp"
 #include "framework/posix/handover.hpp"
 
 #include <fcntl.h>
@@ -24,6 +25,8 @@
 namespace norvane {
 namespace {
 
+using posix::write_all;
+
 // A folder only this user can use: the runtime folder when the session has one,
 // else one of our own under /tmp that is checked before it is trusted.
 std::string private_folder(const std::string& identifier) {
@@ -39,17 +42,6 @@ std::string private_folder(const std::string& identifier) {
     return {};
   }
   return dir;
-}
-
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 std::string read_all(int fd, std::size_t limit) {
