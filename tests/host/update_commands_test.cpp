@@ -3,6 +3,7 @@
 // and every way the transport, the description or the signature can fail — after
 // which no installer has run and no file is left behind.
 #include "app/context/app_context.hpp"
+#include "app/update/progress_events.hpp"
 #include "app/update/update_runtime.hpp"
 #include "update_test_bed.hpp"
 
@@ -346,6 +347,21 @@ TEST_F(UpdateCommands, OnlyOneUpdateRunsAtATime) {
   ASSERT_TRUE(first->has_value());
   EXPECT_FALSE((*first)->ok);
   EXPECT_TRUE(call("check_update")->ok) << "the mark stayed after the first run ended";
+}
+
+TEST_F(UpdateCommands, ProgressFromAFastDownloadIsCoalescedAndTheLatestCountWins) {
+  auto progress = std::make_shared<ProgressEvents>(*app);
+  std::thread download([&] {
+    for (int i = 0; i < 1000; ++i) progress->piece(1000, 1000000);
+  });
+  download.join();
+  platform->run_until([] { return false; }, 0);
+  const auto events = progress_events();
+  ASSERT_EQ(events.size(), 1u) << "one event per piece would flood the windows";
+  EXPECT_EQ(to_json_text(events[0]), R"({"downloaded":1000000,"total":1000000})");
+  progress->piece(5, std::nullopt);
+  platform->run_until([] { return false; }, 0);
+  EXPECT_EQ(to_json_text(progress_events().back()), R"({"downloaded":1000005,"total":null})");
 }
 
 }  // namespace

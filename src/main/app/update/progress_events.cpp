@@ -3,11 +3,14 @@
 namespace norvane {
 
 void ProgressEvents::piece(std::size_t length, std::optional<std::uint64_t> announced) {
-  std::lock_guard lock(mutex_);
-  downloaded_ += length;
-  total_ = announced;
-  if (send_pending_) return;
-  send_pending_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    downloaded_ += length;
+    total_ = announced;
+    if (send_pending_) return;
+    send_pending_ = true;
+  }
+  // Outside the lock: on the main thread itself the send runs at once.
   app_.on_main([self = shared_from_this()] { self->send_latest(); });
 }
 
