@@ -5,6 +5,7 @@
 #include "app/context/app_context.hpp"
 #include "app/update/progress_events.hpp"
 #include "app/update/update_runtime.hpp"
+#include "framework/installer.hpp"
 #include "update_test_bed.hpp"
 
 #include <condition_variable>
@@ -362,6 +363,13 @@ TEST_F(UpdateCommands, ProgressFromAFastDownloadIsCoalescedAndTheLatestCountWins
   progress->piece(5, std::nullopt);
   platform->run_until([] { return false; }, 0);
   EXPECT_EQ(to_json_text(progress_events().back()), R"({"downloaded":1000005,"total":null})");
+}
+
+TEST_F(UpdateCommands, AnInstallerThatCannotStartIsRemovedWithItsFolder) {
+  const auto started = start_installer("no program at all", "installer", {"--passive"});
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(started.error().rfind("cannot start the installer: ", 0), 0u) << started.error();
+  EXPECT_TRUE(temp_is_empty());
 }
 
 }  // namespace
