@@ -10,6 +10,7 @@
 #include "framework/fault.hpp"
 #include "framework/single_instance.hpp"
 
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -25,8 +26,20 @@ void on_second_instance_reported(norvane::App& app, const std::vector<std::strin
   norvane::on_second_instance(app, args, cwd);
 }
 #define NORVANE_SECOND_INSTANCE on_second_instance_reported
+
+// The test variant can be pointed at a test update server without touching the
+// compiled-in configuration.
+norvane::UpdaterOptions test_update_options() {
+  norvane::UpdaterOptions options;
+  if (const char* endpoint = std::getenv("NORVANE_TEST_UPDATE_ENDPOINT")) options.endpoint_override = endpoint;
+  if (const char* pubkey = std::getenv("NORVANE_TEST_UPDATE_PUBKEY")) options.pubkey_override = pubkey;
+  if (const char* ca = std::getenv("NORVANE_TEST_CA_FILE")) options.extra_ca_file = ca;
+  return options;
+}
+#define NORVANE_UPDATE_OPTIONS test_update_options()
 #else
 #define NORVANE_SECOND_INSTANCE norvane::on_second_instance
+#define NORVANE_UPDATE_OPTIONS norvane::UpdaterOptions()
 #endif
 
 // Every page load reaches both the launch file and the record of the editor windows.
@@ -43,7 +56,7 @@ int main() {
   builder.plugin(make_dialog_plugin())
       .on_page_load(on_page_load)
       .plugin(make_single_instance_plugin(NORVANE_SECOND_INSTANCE))
-      .plugin(make_updater_plugin())
+      .plugin(make_updater_plugin(NORVANE_UPDATE_OPTIONS))
       .invoke_handler(command_dispatcher)
       .on_window_event(close_requested_hook)
       .on_window_event(editor_windows_window_event)

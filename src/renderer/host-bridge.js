@@ -367,6 +367,79 @@
     };
   }
 
+  // Installing ends the program, so first every window says whether it holds
+  // unsaved documents. A window answers with its export handler's documents; one
+  // without a handler, or one that does not answer in time, cannot vouch for its
+  // documents and counts as possibly unsaved.
+  const UNSAVED_WAIT_MS = 3000;
+
+  on('update:unsaved-request', (e) => {
+    const p = e && e.payload;
+    if (!p || typeof p.request !== 'string') return;
+    let names = null;
+    if (exportHandler) {
+      try {
+        const docs = exportHandler();
+        names = (Array.isArray(docs) ? docs : []).filter((d) => d && d.dirty).map((d) => d.name || UNTITLED);
+      } catch (err) {
+        console.error('host-bridge: export of the documents failed', err);
+      }
+    }
+    if (names === null && titleState.dirty) names = [baseName(titleState.path) || UNTITLED];
+    const known = exportHandler !== null && names !== null;
+    Promise.resolve(hostApi.emit('update:unsaved', { request: p.request, label: cur.label, known, names: names || [] }))
+      .catch((err) => console.error('host-bridge: cannot answer the unsaved-documents question', err));
+  });
+
+  // Resolves with { unsaved: [{label, names}], unconfirmed: count of windows that
+  // could not vouch for their documents }.
+  async function gatherUnsaved() {
+    const request = cur.label + '-' + Date.now() + '-' + Math.random().toString(36).slice(2);
+    let expected = 1;
+    try {
+      expected = Math.max(1, Number(await invoke('get_window_count', {})) || 1);
+    } catch (err) {
+      console.error('host-bridge: cannot count the windows', err);
+    }
+    const answers = new Map();
+    let stop = null;
+    await new Promise((resolve) => {
+      const timer = setTimeout(resolve, UNSAVED_WAIT_MS);
+      Promise.resolve(listen('update:unsaved', (e) => {
+        const p = e && e.payload;
+        if (!p || p.request !== request || typeof p.label !== 'string') return;
+        answers.set(p.label, p);
+        if (answers.size >= expected) { clearTimeout(timer); resolve(); }
+      })).then((unlisten) => {
+        stop = unlisten;
+        return hostApi.emit('update:unsaved-request', { request });
+      }).catch((err) => { console.error('host-bridge: cannot ask the windows', err); clearTimeout(timer); resolve(); });
+    });
+    if (typeof stop === 'function') stop();
+    const unsaved = [];
+    let unconfirmed = Math.max(0, expected - answers.size);
+    for (const a of answers.values()) {
+      const names = Array.isArray(a.names) ? a.names.map(String) : [];
+      if (names.length) unsaved.push({ label: a.label, names });
+      else if (a.known !== true) unconfirmed += 1;
+    }
+    // This window first, then the others by label, whatever order they answered in.
+    const rank = (w) => (w.label === cur.label ? '' : ' ' + w.label);
+    unsaved.sort((a, b) => (rank(a) < rank(b) ? -1 : 1));
+    return { unsaved, unconfirmed };
+  }
+
+  // True when installing may go on: nothing is unsaved, or the user chose to discard it.
+  async function unsavedWorkAllowsInstall() {
+    const { unsaved, unconfirmed } = await gatherUnsaved();
+    if (!unsaved.length && !unconfirmed) return true;
+    const lines = ['升级时程序会关闭，未保存的更改将会丢失。请先保存，或选择不保存继续升级。', ''];
+    for (const w of unsaved) lines.push((w.label === cur.label ? '本窗口' : '窗口 ' + w.label) + '：' + w.names.join('、'));
+    if (unconfirmed) lines.push(unconfirmed + ' 个窗口未能确认其文档已保存');
+    const choice = await modalDialog({ message: '有未保存的文档', detail: lines.join('\n'), buttons: ['不保存，继续升级', '取消'] });
+    return choice === 0;
+  }
+
   async function runUpdate() {
     if (!updateLink || updating) return;
     updating = true;
@@ -388,11 +461,13 @@
       if (info.notes) lines.push('', info.notes);
       const choice = await modalDialog({ message: '发现新版本 v' + info.version, detail: lines.join('\n'), buttons: ['立即升级', '稍后'] });
       if (choice !== 0) return;
+      if (!(await unsavedWorkAllowsInstall())) return;
       const progress = progressUI('正在升级到 v' + info.version + '…');
       let stop = null;
       try {
         stop = await listen('update-progress', (e) => progress.set(e && e.payload));
-        await invoke('install_update', {});
+        // The host installs only the version the user agreed to.
+        await invoke('install_update', { version: info.version });
       } catch (err) {
         if (typeof stop === 'function') stop();
         progress.close();

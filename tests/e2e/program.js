@@ -57,9 +57,10 @@ class Program {
     this.exited = new Promise((resolve) => child.once('exit', (code, signal) => resolve({ code, signal })));
   }
 
-  // Starts the program; `args` follow the program path; `home` may be reused across runs.
-  static async start({ args = [], home = makeHome(), cwd } = {}) {
-    const env = environment(home);
+  // Starts the program; `args` follow the program path; `home` may be reused across runs;
+  // `env` adds to the program's environment.
+  static async start({ args = [], home = makeHome(), cwd, env: extra = {} } = {}) {
+    const env = { ...environment(home), ...extra };
     const child = spawn(PROGRAM, args, { env, cwd: cwd || home, stdio: ['ignore', 'pipe', 'pipe'] });
     const program = new Program(home, child, null);
     child.stdout.on('data', (d) => { program.output += d; });

@@ -87,13 +87,20 @@ inline std::unique_ptr<App> make_test_app(std::shared_ptr<FakePlatform::Log> log
   return builder.build(std::move(context), std::make_unique<FakePlatform>(std::move(log)));
 }
 
+// Sends a command the way the program's own page does (the token first); `answer` gets its
+// answer, now or later.
+template <typename OnAnswer>
+void send_command(App& app, const std::string& window, const std::string& command, const Json& args,
+                  OnAnswer answer) {
+  const Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
+  app.page_message(WindowRef{window}, true, to_json_text(message), std::move(answer));
+}
+
 // Calls a command the way the program's own page does and returns its answer.
 inline Answer call_command(App& app, const std::string& window, const std::string& command,
                            const Json& args = Json::object()) {
   Answer result{false, Json("no answer")};
-  Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
-  app.page_message(WindowRef{window}, true, to_json_text(message),
-                   [&](Answer a) { result = std::move(a); });
+  send_command(app, window, command, args, [&](Answer a) { result = std::move(a); });
   return result;
 }
 

@@ -211,8 +211,7 @@ class GatheringTest : public WindowCommandsTest {
  protected:
   Pending gather(const std::string& window = "main") {
     Pending p;
-    const Json message = {{"token", app_->page_token()}, {"cmd", "gather_documents"}, {"args", Json::object()}};
-    app_->page_message(WindowRef{window}, true, to_json_text(message), [slot = p.slot](Answer a) { *slot = std::move(a); });
+    send_command(*app_, window, "gather_documents", Json::object(), [slot = p.slot](Answer a) { *slot = std::move(a); });
     return p;
   }
   // The gathering named in the latest request that reached `window`.

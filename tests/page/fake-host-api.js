@@ -139,7 +139,7 @@
     report_documents: { gathering: 'string', docs: 'list' },
     app_version: {},
     check_update: {},
-    install_update: {},
+    install_update: { version: 'optional string' },
   };
 
   function checkArgs(cmd, args) {

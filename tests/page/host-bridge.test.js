@@ -1,6 +1,6 @@
 // The host bridge: the page API object over the host's commands, the window
 // title, the in-page question, page commands, close notices, drops, the
-// gathering of documents for a change of open mode and the update check.
+// gathering of documents for a change of open mode. The update dialog has its own file.
 'use strict';
 
 const { test } = require('node:test');
@@ -294,55 +294,5 @@ test('page commands that come before the workspace has its handlers wait for the
     await page.waitForFunction(() => state.path === '/d/early.md');
     assert.equal(await page.evaluate(() => window.__earlyHandlers), 'undefined');
     assert.deepEqual(await page.evaluate(() => [editorEl.value, state.eol, state.tabs.length]), ['early', '\r\n', 1]);
-  });
-});
-
-test('the status bar shows the host\'s version and runs an update check with its questions', async () => {
-  const NEWER = { available: true, current: '2.6.5', version: '2.7.0', notes: '修复\n改进', date: '2025-01-02 03:04' };
-  await withPage({ host: { answers: { app_version: '2.6.6', check_update: NEWER } } }, async ({ page, host }) => {
-    await page.waitForFunction(() => document.getElementById('st-ver').textContent === 'v2.6.6');
-
-    // Later: nothing is downloaded.
-    await page.click('#btn-update');
-    await page.waitForSelector('.modal-overlay');
-    assert.deepEqual(await questions(page), [{ message: '发现新版本 v2.7.0', detail: '发布时间：2025-01-02 03:04\n\n修复\n改进', buttons: ['立即升级', '稍后'] }]);
-    assert.equal(await page.evaluate(() => document.getElementById('btn-update').classList.contains('busy')), true);
-    await page.evaluate(() => document.getElementById('btn-update').click());
-    assert.equal((await host.calls('check_update')).length, 1, 'a second click during a run does nothing');
-    await answer(page, '稍后');
-    await settle(page);
-    assert.deepEqual(await host.calls('install_update'), []);
-    assert.equal(await page.evaluate(() => document.getElementById('btn-update').classList.contains('busy')), false);
-
-    // Install: progress shows, a failure closes it and says why.
-    await host.hold('install_update');
-    await page.click('#btn-update');
-    await page.waitForSelector('.modal-overlay');
-    await answer(page, '立即升级');
-    await page.waitForFunction(() => window.__fakeHost.heldCount('install_update') === 1);
-    const bar = () => page.evaluate(() => [parseFloat(document.querySelector('.update-bar').style.width), document.querySelector('.update-sub').textContent]);
-    assert.deepEqual(await bar(), [6, '正在下载…']);
-    await host.send('update-progress', { downloaded: 3145728, total: null });
-    assert.deepEqual(await bar(), [6, '3.0 MB']);
-    await host.send('update-progress', { downloaded: 5242880, total: 10485760 });
-    assert.deepEqual(await bar(), [50, '5.0 / 10.0 MB']);
-    await host.send('update-progress', { downloaded: 20000000, total: 10485760 });
-    assert.equal((await bar())[0], 100);
-    await host.setFailure('install_update', '签名校验失败');
-    await host.release('install_update');
-    await page.waitForFunction(() => !document.querySelector('.update-progress') && document.querySelector('.modal-overlay'));
-    assert.deepEqual(await questions(page), [{ message: '升级失败', detail: '签名校验失败', buttons: ['好'] }]);
-    await answer(page, '好');
-
-    await host.setAnswer('check_update', { available: false, current: '2.6.5', version: '2.6.5', notes: '', date: '' });
-    await page.click('#btn-update');
-    await page.waitForSelector('.modal-overlay');
-    assert.deepEqual(await questions(page), [{ message: '已是最新版本', detail: null, buttons: ['好'] }]);
-    await answer(page, '好');
-
-    await host.setFailure('check_update', '检查更新失败：Could not fetch a valid release JSON from the remote');
-    await page.click('#btn-update');
-    await page.waitForSelector('.modal-overlay');
-    assert.deepEqual(await questions(page), [{ message: '检查更新失败', detail: '检查更新失败：Could not fetch a valid release JSON from the remote', buttons: ['好'] }]);
   });
 });

@@ -277,4 +277,8 @@ bool page_listens(App& app, const std::string& label, const std::string& event) 
   return app.page_listens(label, event);
 }
 
+void end_program(App& app) {
+  app.on_main([&app] { app.platform().quit(); });
+}
+
 }  // namespace norvane

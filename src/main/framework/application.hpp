@@ -60,6 +60,7 @@ class ClipboardService;
 class ShellService;
 class EditorWindowPages;
 class WindowGatherings;
+class UpdateRuntime;
 struct Services {
   std::shared_ptr<DialogService> dialogs;
   std::shared_ptr<ClipboardService> clipboard;
@@ -67,6 +68,7 @@ struct Services {
   // The program's record of its windows' pages and of the gatherings under way.
   std::shared_ptr<EditorWindowPages> window_pages;
   std::shared_ptr<WindowGatherings> gatherings;
+  std::shared_ptr<UpdateRuntime> updates;
 };
 
 class App {
@@ -162,5 +164,7 @@ void spawn_task(App& app, std::function<void()> task);
 // Runs `task` on the main thread once `delay_ms` milliseconds have passed.
 void run_after(App& app, unsigned delay_ms, std::function<void()> task);
 bool page_listens(App& app, const std::string& label, const std::string& event);
+// Ends the event loop from any thread; the process then exits with status 0.
+void end_program(App& app);
 
 }  // namespace norvane

@@ -1,5 +1,6 @@
 #include "app/update/updater_plugin.hpp"
 
+#include "app/update/update_runtime.hpp"
 #include "framework/fault.hpp"
 
 namespace norvane {
@@ -7,13 +8,16 @@ namespace {
 
 class UpdaterPlugin : public Plugin {
  public:
+  explicit UpdaterPlugin(UpdaterOptions options) : options_(std::move(options)) {}
   std::string name() const override { return "updater"; }
   void setup(App& app) override {
     const Json& plugins = app.context().config.plugins;
     config_ = parse_updater_config(plugins.contains("updater") ? plugins["updater"] : Json());
+    app.services().updates = make_update_runtime(options_);
   }
 
  private:
+  UpdaterOptions options_;
   UpdaterConfig config_;
 };
 
@@ -31,6 +35,8 @@ UpdaterConfig parse_updater_config(const Json& entry) {
   return c;
 }
 
-std::unique_ptr<Plugin> make_updater_plugin() { return std::make_unique<UpdaterPlugin>(); }
+std::unique_ptr<Plugin> make_updater_plugin(UpdaterOptions options) {
+  return std::make_unique<UpdaterPlugin>(std::move(options));
+}
 
 }  // namespace norvane

@@ -1,6 +1,7 @@
 // The application updater, configured from the plug-in entry "updater".
 #pragma once
 
+#include "app/update/updater.hpp"
 #include "framework/application.hpp"
 
 #include <memory>
@@ -18,6 +19,7 @@ struct UpdaterConfig {
 // Reads the "updater" entry; a malformed entry is a start-up fault.
 UpdaterConfig parse_updater_config(const Json& entry);
 
-std::unique_ptr<Plugin> make_updater_plugin();
+// `options`: how this run reaches the update server beyond the configuration.
+std::unique_ptr<Plugin> make_updater_plugin(UpdaterOptions options = {});
 
 }  // namespace norvane

@@ -4,6 +4,7 @@
 // It needs no D-Bus session, so it holds on every desktop and in bare test sessions.
 #include "framework/single_instance.hpp"
 
+#include "framework/posix/fd_io.hpp"
 #include "framework/posix/handover.hpp"
 #include "framework/posix/handover_server.hpp"
 #include "framework/posix/instance_claim.hpp"
@@ -27,16 +28,7 @@
 namespace norvane {
 namespace {
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
+using posix::write_all;
 
 void set_timeouts(int fd, int seconds) {
   timeval tv{seconds, 0};
