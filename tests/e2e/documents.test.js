@@ -89,6 +89,23 @@ test('a later launch with a file opens it in window "main" only, and ends', asyn
   assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
 });
 
+test('a later launch names a relative path: the file below its own folder opens, not the one below the first', async (t) => {
+  const home = makeHome();
+  const [one, two] = ['one', 'two'].map((d) => path.join(home, d));
+  for (const folder of [one, two]) {
+    fs.mkdirSync(folder);
+    fs.writeFileSync(path.join(folder, 'a.md'), `# from ${path.basename(folder)}\n`);
+  }
+  const program = await Program.start({ home, args: ['a.md'], cwd: one });
+  t.after(() => program.stop());
+  await until('the launch file', async () => (await documents(program)).text === '# from one\n');
+
+  assert.deepEqual(await program.launchAgain(['a.md'], two), { code: 0, signal: null });
+  await until('the second folder\'s file', async () => (await documents(program)).text === '# from two\n');
+  assert.equal((await documents(program)).path, path.join(two, 'a.md'));
+  assert.equal((await documents(program)).files.length, 2);
+});
+
 test('launch-file edge cases: the first existing file wins, a folder opens nothing, a reload announces nothing', async (t) => {
   const home = makeHome();
   const a = path.join(home, 'a.md');

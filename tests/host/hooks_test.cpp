@@ -77,6 +77,19 @@ TEST_F(HooksTest, SecondLaunchFocusesMainAndLooksOnlyAtItsFirstArgument) {
   EXPECT_EQ(log->events.size(), 2u);
 }
 
+TEST_F(HooksTest, SecondLaunchResolvesARelativePathAgainstItsOwnWorkingDirectory) {
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "other" / "a.md") << "other";
+  const std::string here = fs::current_path().string();
+  fs::current_path(dir);  // this instance's folder holds an a.md too
+  on_second_instance(*app, {"prog", "a.md"}, (dir / "other").string());
+  on_second_instance(*app, {"prog", "../a.md"}, (dir / "other").string());
+  on_second_instance(*app, {"prog", "a.md"}, (dir / "folder").string());
+  on_second_instance(*app, {"prog", "a.md"}, "");
+  fs::current_path(here);
+  EXPECT_EQ(announced(), (std::vector<std::string>{p("other/a.md"), p("other/../a.md"), "a.md"}));
+}
+
 TEST_F(HooksTest, SecondLaunchWithoutMainChangesNothing) {
   log->windows = {"win-1"};
   on_second_instance(*app, {"prog", p("a.md")}, "/");
