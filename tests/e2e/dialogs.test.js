@@ -297,3 +297,27 @@ test('the open, save and folder dialogs', async (t) => {
     assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
   });
 });
+
+test('a dialog destroyed rather than answered counts as dismissed, and the next dialog still shows', async (t) => {
+  const program = await Program.start();
+  t.after(() => program.stop());
+  const BOX = '一个消息框';
+
+  // Destroying the dialog's X window, as a window manager or another client may.
+  const CASES = [
+    ['open_file_dialog', {}, OPEN, DISMISSED],
+    ['message_box', { title: BOX, message: '正文' }, BOX, '0'],
+    ['save_file', { content: 'x', saveAs: true, eol: '\n' }, SAVE_AS, DISMISSED],
+  ];
+  for (const [command, args, title, answer] of CASES) {
+    const call = await begin(program, command, args);
+    const id = await dialogTitled(title);
+    xdotool('windowclose', id);
+    assert.equal(await answerOf(program, call), answer, title);
+  }
+  const next = await begin(program, 'open_dir_dialog', {});
+  await dialogTitled(FOLDER);
+  xdotool('key', 'Escape');
+  assert.equal(await answerOf(program, next), DISMISSED);
+  assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+});
