@@ -38,7 +38,8 @@ int main() {
       .plugin(make_single_instance_plugin(NORVANE_SECOND_INSTANCE))
       .plugin(make_updater_plugin())
       .invoke_handler(command_dispatcher)
-      .on_window_event(close_requested_hook);
+      .on_window_event(close_requested_hook)
+      .on_listen(close_listener_hook);
 
   std::optional<AppContext> context;
   run_on_thread_with_stack(8u << 20, [&] { context = build_app_context(PageFiles(page_file_table())); });

@@ -47,6 +47,7 @@
 
   const cmdHandlers = [];
   const closeHandlers = [];
+  let closeAskedEarly = false;
   let exportHandler = null;
 
   function fire(name, payload) {
@@ -233,7 +234,15 @@
     },
     message: modalDialog,
     onCommand(handler) { cmdHandlers.push(handler); },
-    onCloseConfirm(handler) { closeHandlers.push(handler); },
+    onCloseConfirm(handler) {
+      closeHandlers.push(handler);
+      // A request told before the page had a handler is answered once the page
+      // script has registered all of its handlers.
+      if (closeAskedEarly) {
+        closeAskedEarly = false;
+        setTimeout(() => runCloseHandlers(cur.label), 0);
+      }
+    },
   };
   window.api = api;
 
@@ -257,7 +266,9 @@
   });
 
   on('close-confirm', (e) => {
-    if (e && e.payload === cur.label) runCloseHandlers(cur.label);
+    if (!e || e.payload !== cur.label) return;
+    if (closeHandlers.length) runCloseHandlers(cur.label);
+    else closeAskedEarly = true;
   });
 
   on('mig:adopt-tabs', (e) => {

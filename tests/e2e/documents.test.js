@@ -4,7 +4,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
@@ -193,6 +193,21 @@ test('closing the last window with nothing unsaved ends the process with status 
   t.after(() => program.stop());
   await started(program);
   await program.control.requestClose('main');
+  const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
+});
+
+test('a close request the moment the window maps, before its page listens, still closes it', async (t) => {
+  const closer = spawn('/usr/bin/python3', [path.join(__dirname, 'stand-ins', 'close_on_map.py'), TITLE('未命名')],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  t.after(() => { if (closer.exitCode === null) closer.kill(); });
+  let printed = '';
+  closer.stdout.on('data', (d) => { printed += d; });
+  await until('the closer', () => printed.includes('ready'));
+
+  const program = await Program.start({ untilPage: false });
+  t.after(() => program.stop());
+  await until('the close request', () => printed.includes('sent'));
   const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
   assert.deepEqual(exit, { code: 0, signal: null });
 });

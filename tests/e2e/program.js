@@ -58,7 +58,8 @@ class Program {
   }
 
   // Starts the program; `args` follow the program path; `home` may be reused across runs.
-  static async start({ args = [], home = makeHome(), cwd } = {}) {
+  // `untilPage` false returns as soon as the control socket answers, before any page has loaded.
+  static async start({ args = [], home = makeHome(), cwd, untilPage = true } = {}) {
     const env = environment(home);
     const child = spawn(PROGRAM, args, { env, cwd: cwd || home, stdio: ['ignore', 'pipe', 'pipe'] });
     const program = new Program(home, child, null);
@@ -66,7 +67,7 @@ class Program {
     child.stderr.on('data', (d) => { program.output += d; });
     program.control = await until('the control socket', () =>
       fs.existsSync(env.NORVANE_TEST_CONTROL) && Control.connect(env.NORVANE_TEST_CONTROL));
-    await program.waitForPage('main');
+    if (untilPage) await program.waitForPage('main');
     return program;
   }
 

@@ -13,6 +13,8 @@
 //   failures   { command: text } commands that reject with that text
 //   absent     true: inject nothing, as if the host had failed to provide its API
 //   held       [command, ...] commands whose answers are held back until released
+//   heldEvents { event: payload } events the host kept for the page, delivered the moment
+//              the page listens for them (as a close request from before the page listened)
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -231,6 +233,12 @@
     log.push({ type: 'listen', event });
     if (!listeners.has(event)) listeners.set(event, new Set());
     listeners.get(event).add(handler);
+    const held = config.heldEvents || {};
+    if (Object.prototype.hasOwnProperty.call(held, event)) {
+      const payload = held[event];
+      delete held[event];
+      fake.send(event, payload);
+    }
     return later(() => () => {
       log.push({ type: 'unlisten', event });
       listeners.get(event).delete(handler);

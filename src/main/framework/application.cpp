@@ -122,8 +122,10 @@ void App::dispatch_builtin(const WindowRef& window, const std::string& command, 
     // event for it arrives.
     const auto handler = integer_or(args, "handler");
     const long long id = handler ? *handler : next_listener_id_++;
-    listeners_[window.label][text_or(args, "event")].insert(id);
+    const std::string name = text_or(args, "event");
+    listeners_[window.label][name].insert(id);
     inv.answer(Answer::value_of(id));
+    for (auto& hook : hooks_.listens) hook(*this, window, name);
   } else if (command == "plugin:event|unlisten") {
     auto& names = listeners_[window.label];
     const auto it = names.find(text_or(args, "event"));
@@ -183,6 +185,13 @@ bool App::emit_event(const std::optional<std::string>& target_label, const std::
   return delivered;
 }
 
+bool App::listens(const std::string& label, const std::string& name) const {
+  const auto page = listeners_.find(label);
+  if (page == listeners_.end()) return false;
+  const auto it = page->second.find(name);
+  return it != page->second.end() && !it->second.empty();
+}
+
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
   return *this;
@@ -203,6 +212,11 @@ AppBuilder& AppBuilder::on_window_event(WindowEventHook hook) {
   return *this;
 }
 
+AppBuilder& AppBuilder::on_listen(ListenHook hook) {
+  hooks_.listens.push_back(std::move(hook));
+  return *this;
+}
+
 std::unique_ptr<App> AppBuilder::build(AppContext context, std::unique_ptr<Platform> platform) {
   auto app = std::make_unique<App>(std::move(context), std::move(platform), std::move(hooks_));
   for (auto& plugin : plugins_) {
@@ -219,6 +233,10 @@ bool broadcast_event(App& app, const std::string& name, const Json& payload) {
 
 bool emit_event_to(App& app, const std::string& label, const std::string& name, const Json& payload) {
   return app.emit_event(label, name, payload);
+}
+
+bool page_listens(const App& app, const std::string& label, const std::string& name) {
+  return app.listens(label, name);
 }
 
 std::optional<WindowRef> window_by_label(App& app, const std::string& label) {

@@ -38,6 +38,8 @@ void hold_close_request(WindowEvent& event);
 
 using PageLoadHook = std::function<void(App&, const WindowRef&, PageLoadStage)>;
 using WindowEventHook = std::function<void(App&, const WindowRef&, WindowEvent&)>;
+// Called when a window's page has started listening for the named event.
+using ListenHook = std::function<void(App&, const WindowRef&, const std::string& event)>;
 // Answers true when it took the invocation over (and answers it, now or later);
 // false for a name it does not know, leaving the invocation unanswered.
 using CommandHandler = std::function<bool(Invocation&)>;
@@ -68,6 +70,7 @@ class App {
     PageLoadHook page_load;
     CommandHandler command_handler;
     std::vector<WindowEventHook> window_events;
+    std::vector<ListenHook> listens;
   };
 
   App(AppContext context, std::unique_ptr<Platform> platform, Hooks hooks);
@@ -101,6 +104,8 @@ class App {
   // --- events to pages ---
   bool emit_event(const std::optional<std::string>& target_label, const std::string& name,
                   const Json& payload);
+  // True when the window's page listens for the event, so that it would hear it now.
+  bool listens(const std::string& label, const std::string& name) const;
 
  private:
   void dispatch_builtin(const WindowRef& window, const std::string& command, const Json& args,
@@ -126,6 +131,7 @@ class AppBuilder {
   AppBuilder& on_page_load(PageLoadHook hook);
   AppBuilder& invoke_handler(CommandHandler handler);
   AppBuilder& on_window_event(WindowEventHook hook);
+  AppBuilder& on_listen(ListenHook hook);
   // Builds the application and sets every plug-in up in registration order.
   std::unique_ptr<App> build(AppContext context,
                              std::unique_ptr<Platform> platform = make_desktop_platform());
@@ -141,6 +147,7 @@ inline constexpr const char* kNativeDragDropEvent = "host://drag-drop";
 // --- operations for the program's own code ---
 bool broadcast_event(App& app, const std::string& name, const Json& payload);
 bool emit_event_to(App& app, const std::string& label, const std::string& name, const Json& payload);
+bool page_listens(const App& app, const std::string& label, const std::string& name);
 std::optional<WindowRef> window_by_label(App& app, const std::string& label);
 std::vector<std::string> window_labels(App& app);
 Result<WindowRef> create_window(App& app, const WindowSpec& spec);
