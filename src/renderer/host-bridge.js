@@ -195,12 +195,15 @@
     openPath: (path) => invoke('read_text_file', { path }),
     save(request) {
       const r = request && typeof request === 'object' ? request : {};
-      return invoke('save_file', {
+      const args = {
         content: r.content,
         saveAs: Boolean(r.saveAs),
         eol: r.eol ? r.eol : '\n',
         currentPath: titleState.path,
-      }).then((result) => {
+      };
+      // Sent only for a file that has the mark; a host that does not know it ignores it.
+      if (r.bom === true) args.bom = true;
+      return invoke('save_file', args).then((result) => {
         if (result && result.ok === true && typeof result.path === 'string' && result.path !== '') {
           titleState.path = result.path;
           titleState.dirty = false;

@@ -214,13 +214,14 @@ test('the open, save and folder dialogs', async (t) => {
     assert.equal(fs.readFileSync(typed, 'utf8'), 'typed\r\n');
   });
 
-  await t.test('a file chosen in the open dialog answers its record: text decoded, endings found', async () => {
+  await t.test('a file chosen in the open dialog answers its record: text decoded, endings and mark found', async () => {
     const file = path.join(work, 'chosen.md');
     fs.writeFileSync(file, Buffer.concat([Buffer.from('\ufeff# 标题\r\ncaf'), Buffer.from([0xe9]), Buffer.from('\r\n')]));
     const call = await begin(program, 'open_file_dialog', {});
     await dialogTitled(OPEN);
     await chooseByLocation(file);
-    assert.equal(await answerOf(program, call), fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n'));
+    const record = { ...JSON.parse(fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n')), bom: true };
+    assert.equal(await answerOf(program, call), JSON.stringify(record));
   });
 
   const { folder, listing } = folderFixture(work);

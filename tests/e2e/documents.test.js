@@ -66,6 +66,25 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
   assert.equal((await documents(program)).dirty, false);
 });
 
+test('a file that starts with a byte-order mark keeps it when an edit is saved', async (t) => {
+  const home = makeHome();
+  const file = path.join(home, 'marked.md');
+  fs.writeFileSync(file, '\ufeff# 标题\r\n');
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('marked.md')).length === 1 && windowsTitled(TITLE('marked.md')));
+  assert.equal((await documents(program)).text, '# 标题\n');
+
+  xdotool('windowfocus', '--sync', id);
+  await clickOn(program, id, "() => document.getElementById('editor')");
+  xdotool('key', '--window', id, 'ctrl+End');
+  xdotool('type', '--delay', 30, 'word');
+  await until('the unsaved title', () => windowsTitled(TITLE('marked.md', true)).length === 1);
+  xdotool('key', 'ctrl+s');
+  await until('the saved title', () => windowsTitled(TITLE('marked.md')).length === 1);
+  assert.deepEqual(fs.readFileSync(file), Buffer.from('\ufeff# 标题\r\nword'));
+});
+
 test('a later launch with a file opens it in window "main" only, and ends', async (t) => {
   const home = makeHome();
   const first = path.join(home, 'first.md');

@@ -71,15 +71,16 @@
 
   function readFile(path) {
     if (!files.has(path)) return { ok: false, error: isDir(path) ? '拒绝访问。 (os error 5)' : MISSING_FILE };
+    const bom = files.get(path).startsWith('\uFEFF');
     const raw = files.get(path).replace(/^\uFEFF/, '');
     const eol = raw.includes('\r\n') ? '\r\n' : '\n';
     const text = raw.replace(/\r\n/g, '\n').replace(/\r/g, '\n');
-    return { ok: true, path, name: baseName(path), text, eol };
+    return bom ? { ok: true, path, name: baseName(path), text, eol, bom } : { ok: true, path, name: baseName(path), text, eol };
   }
-  function writeFile(path, content, eol) {
+  function writeFile(path, content, eol, bom) {
     if (isDir(path)) return { ok: false, error: '拒绝访问。 (os error 5)' };
-    files.set(path, eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content);
-    return { ok: true, path, name: baseName(path), text: '', eol };
+    files.set(path, (bom ? '\uFEFF' : '') + (eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content));
+    return bom ? { ok: true, path, name: baseName(path), text: '', eol, bom } : { ok: true, path, name: baseName(path), text: '', eol };
   }
   function listDir(path) {
     if (!isDir(path)) return { ok: false, error: MISSING_DIR };
@@ -115,9 +116,9 @@
     read_dir: { path: 'string' },
     open_dir_dialog: {},
     read_text_file: { path: 'string' },
-    write_text_file: { path: 'string', content: 'string', eol: 'string' },
+    write_text_file: { path: 'string', content: 'string', eol: 'string', bom: 'optional bool' },
     open_file_dialog: {},
-    save_file: { content: 'string', saveAs: 'bool', eol: 'string', currentPath: 'optional string' },
+    save_file: { content: 'string', saveAs: 'bool', eol: 'string', currentPath: 'optional string', bom: 'optional bool' },
     copy_file_to_clipboard: { path: 'string' },
     write_clipboard_text: { text: 'string' },
     read_clipboard_text: {},
@@ -140,6 +141,8 @@
       let problem = null;
       if (kind === 'optional string') {
         if (present && value !== null && typeof value !== 'string') problem = `invalid type: ${describe(value)}, expected a string`;
+      } else if (kind === 'optional bool') {
+        if (present && value !== null && typeof value !== 'boolean') problem = `invalid type: ${describe(value)}, expected a boolean`;
       } else if (!present) {
         problem = `command ${cmd} missing required key ${key}`;
       } else if (kind === 'string' && typeof value !== 'string') {
@@ -167,7 +170,7 @@
       return path === null ? { ok: false, canceled: true } : listDir(path);
     },
     read_text_file: (a) => readFile(a.path),
-    write_text_file: (a) => writeFile(a.path, a.content, a.eol),
+    write_text_file: (a) => writeFile(a.path, a.content, a.eol, a.bom === true),
     open_file_dialog: () => {
       const path = nextDialog();
       return path === null ? { ok: false, canceled: true } : readFile(path);
@@ -178,7 +181,7 @@
         target = nextDialog();
         if (target === null) return { ok: false, canceled: true };
       }
-      return writeFile(target, a.content, a.eol);
+      return writeFile(target, a.content, a.eol, a.bom === true);
     },
     copy_file_to_clipboard: (a) => { clipboardFile = a.path; return null; },
     write_clipboard_text: (a) => { clipboard = a.text; clipboardFile = null; return null; },

@@ -81,7 +81,7 @@ function replaceDocument(result) {
   const eol = result.eol === '\r\n' ? '\r\n' : '\n';
   state.path = path;
   state.name = name;
-  setEditorText(text, eol);
+  setEditorText(text, eol, result.bom === true);
   setDirty(false);
   updateFileLabel();
   try {
@@ -90,7 +90,10 @@ function replaceDocument(result) {
     // The title lags behind; the document itself is in place.
   }
   const tab = currentTab();
-  if (tab) Object.assign(tab, { path, name, text, eol, lastSaved: text, dirty: false });
+  if (tab) {
+    Object.assign(tab, { path, name, text, eol, lastSaved: text, dirty: false });
+    markBom(tab, state.bom);
+  }
 }
 
 function doSave(saveAs) {
@@ -104,7 +107,7 @@ async function saveDocument(saveAs) {
   const sent = editorEl.value;
   let result;
   try {
-    result = await api.save({ content: sent, saveAs, eol: state.eol });
+    result = await api.save({ content: sent, saveAs, eol: state.eol, bom: state.bom });
   } catch (err) {
     console.error('workspace: save failed', err);
     return { ok: false, error: String(err) };

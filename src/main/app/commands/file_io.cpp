@@ -57,7 +57,7 @@ Result<Unit> write_piece(int fd, std::string_view bytes) {
 
 Result<Unit> write_all(int fd, const Document& document) {
   Result<Unit> result = Unit{};
-  encode_document(document.content, document.eol, [&](std::string_view piece) {
+  encode_document(document.content, document.eol, document.bom, [&](std::string_view piece) {
     result = write_piece(fd, piece);
     return result.ok();
   });

@@ -12,7 +12,7 @@ namespace norvane {
 
 Result<TextWithEol> read_text_with_eol(const std::string& path);
 Result<Unit> write_text_with_eol(const std::string& path, std::string_view content,
-                                 std::string_view eol);
+                                 std::string_view eol, bool bom = false);
 
 void read_text_file_command(Invocation& inv);
 void write_text_file_command(Invocation& inv);
