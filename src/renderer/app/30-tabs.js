@@ -80,7 +80,19 @@ function activateTab(t) {
     updateCursor();
   });
   renderTabs();
+  revealActiveTab();
   if (typeof highlightTree === 'function') highlightTree();
+}
+
+// A tab bar wider than the window scrolls: the tab just activated comes into view.
+// Only the bar scrolls; nothing around it moves.
+function revealActiveTab() {
+  const el = tabbarEl.querySelector('.tab.active');
+  if (!el) return;
+  const bar = tabbarEl.getBoundingClientRect();
+  const tab = el.getBoundingClientRect();
+  if (tab.left < bar.left) tabbarEl.scrollLeft -= bar.left - tab.left;
+  else if (tab.right > bar.right) tabbarEl.scrollLeft += tab.right - bar.right;
 }
 
 function restoreTab(t) {
