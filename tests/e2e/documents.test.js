@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+const { Program, makeHome, until, sleep, windowsTitled, startEditing } = require('./program');
 
 const TITLE = (name, dirty = false) => `${dirty ? '● ' : ''}${name} — Norvane Markdown`;
 
@@ -67,17 +67,8 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
 });
 
 test('a file that starts with a byte-order mark keeps it when an edit is saved', async (t) => {
-  const home = makeHome();
-  const file = path.join(home, 'marked.md');
-  fs.writeFileSync(file, '\ufeff# 标题\r\n');
-  const program = await Program.start({ home, args: [file] });
-  t.after(() => program.stop());
-  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('marked.md')).length === 1 && windowsTitled(TITLE('marked.md')));
+  const { program, file } = await startEditing(t, 'marked.md', '\ufeff# 标题\r\n');
   assert.equal((await documents(program)).text, '# 标题\n');
-
-  xdotool('windowfocus', '--sync', id);
-  await clickOn(program, id, "() => document.getElementById('editor')");
-  xdotool('key', '--window', id, 'ctrl+End');
   xdotool('type', '--delay', 30, 'word');
   await until('the unsaved title', () => windowsTitled(TITLE('marked.md', true)).length === 1);
   xdotool('key', 'ctrl+s');
@@ -163,15 +154,7 @@ test('launch-file edge cases: the first existing file wins, a folder opens nothi
 });
 
 async function unsavedDraft(t) {
-  const home = makeHome();
-  const file = path.join(home, 'draft.md');
-  fs.writeFileSync(file, 'draft\n');
-  const program = await Program.start({ home, args: [file] });
-  t.after(() => program.stop());
-  const [id] = await until('the window', () => windowsTitled(TITLE('draft.md')).length === 1 && windowsTitled(TITLE('draft.md')));
-  xdotool('windowfocus', '--sync', id);
-  await clickOn(program, id, "() => document.getElementById('editor')");
-  xdotool('key', '--window', id, 'ctrl+End');
+  const { program, file, id } = await startEditing(t, 'draft.md', 'draft\n');
   xdotool('type', '--delay', 30, 'unsaved');
   await until('the unsaved mark', async () => (await documents(program)).dirty);
   return { program, file, id };

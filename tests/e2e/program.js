@@ -114,4 +114,22 @@ function windowsTitled(title) {
   }
 }
 
-module.exports = { Program, makeHome, until, sleep, windowsTitled };
+// Starts the program on one file of a fresh home, holding `bytes`; waits for the window
+// titled with it and gives the editor the keyboard, the caret at the end of the text.
+async function startEditing(t, name, bytes) {
+  const home = makeHome();
+  const file = path.join(home, name);
+  fs.writeFileSync(file, bytes);
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const title = `${name} — Norvane Markdown`;
+  const [id] = await until('the window titled with the file', () => windowsTitled(title).length === 1 && windowsTitled(title));
+  execFileSync('xdotool', ['windowfocus', '--sync', id]);
+  const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  execFileSync('xdotool', ['mousemove', '--window', id, box.x, box.y, 'click', '1'].map(String));
+  execFileSync('xdotool', ['key', '--window', id, 'ctrl+End']);
+  return { program, file, id };
+}
+
+module.exports = { Program, makeHome, until, sleep, windowsTitled, startEditing };

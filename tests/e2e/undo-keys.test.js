@@ -5,9 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const path = require('node:path');
-const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+const { until, sleep, windowsTitled, startEditing } = require('./program');
 
 const TITLE = (name, dirty = false) => `${dirty ? '● ' : ''}${name} — Norvane Markdown`;
 // Long enough for the engine to handle a key and the page its input event.
@@ -29,17 +27,8 @@ const editor = (program) => program.eval(`return {
 }`);
 
 test('Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo in the editor and in the find field', async (t) => {
-  const home = makeHome();
-  const file = path.join(home, 'keys.md');
-  fs.writeFileSync(file, 'saved\n');
-  const program = await Program.start({ home, args: [file] });
-  t.after(() => program.stop());
-  const [id] = await until('the window', () => windowsTitled(TITLE('keys.md')).length === 1 && windowsTitled(TITLE('keys.md')));
-  xdotool('windowfocus', '--sync', id);
-  const box = await program.eval("const r = editorEl.getBoundingClientRect(); return { x: Math.round(r.left + 40), y: Math.round(r.top + 40) }");
-  xdotool('mousemove', '--window', id, box.x, box.y, 'click', '1');
+  const { program } = await startEditing(t, 'keys.md', 'saved\n');
   await sleep(KEY_MS);
-  await press('ctrl+End');
 
   await t.test('typing is undone back to the saved text, which clears every unsaved mark, and redone', async () => {
     xdotool('type', '--delay', 30, 'typed');
