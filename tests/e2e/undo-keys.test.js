@@ -25,6 +25,22 @@ async function press(...keys) {
 const editor = (program) => program.eval(`return {
   text: editorEl.value, dirty: state.dirty, badge: !document.getElementById('st-dirty').hidden,
 }`);
+const findField = (program) => program.eval("return document.getElementById('find-input').value");
+
+// Presses a key and waits until `read` gives `expected`: the engine handles keys on its own time.
+async function pressThen(key, read, expected) {
+  xdotool('key', key);
+  let seen;
+  try {
+    await until(`${key} to give ${JSON.stringify(expected)}`, async () => {
+      seen = await read();
+      return JSON.stringify(seen) === JSON.stringify(expected);
+    }, 5000);
+  } catch {
+    assert.deepEqual(seen, expected, key);
+  }
+  await sleep(KEY_MS);
+}
 
 test('Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo in the editor and in the find field', async (t) => {
   const { program } = await startEditing(t, 'keys.md', 'saved\n');
@@ -35,40 +51,34 @@ test('Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z undo and redo in the editor and in the fin
     await until('the typed text', async () => (await editor(program)).text === 'saved\ntyped');
     await until('the unsaved title', () => windowsTitled(TITLE('keys.md', true)).length === 1);
 
-    await press('ctrl+z');
-    assert.deepEqual(await editor(program), { text: 'saved\n', dirty: false, badge: false });
+    const typed = { text: 'saved\ntyped', dirty: true, badge: true };
+    await pressThen('ctrl+z', () => editor(program), { text: 'saved\n', dirty: false, badge: false });
     await until('the clean title', () => windowsTitled(TITLE('keys.md')).length === 1);
-    await press('ctrl+y');
-    assert.deepEqual(await editor(program), { text: 'saved\ntyped', dirty: true, badge: true });
-    await press('ctrl+z', 'ctrl+shift+z');
-    assert.deepEqual(await editor(program), { text: 'saved\ntyped', dirty: true, badge: true });
+    await pressThen('ctrl+y', () => editor(program), typed);
+    await pressThen('ctrl+z', () => editor(program), { text: 'saved\n', dirty: false, badge: false });
+    await pressThen('ctrl+shift+z', () => editor(program), typed);
   });
 
   await t.test('a continued list item and a paste through the host are one undo step each', async () => {
+    const text = async () => (await editor(program)).text;
     await press('Return', 'minus');
     xdotool('type', '--delay', 30, ' item');
-    await press('Return');
-    assert.equal((await editor(program)).text, 'saved\ntyped\n- item\n- ');
-    await press('ctrl+z');
-    assert.equal((await editor(program)).text, 'saved\ntyped\n- item');
+    await pressThen('Return', text, 'saved\ntyped\n- item\n- ');
+    await pressThen('ctrl+z', text, 'saved\ntyped\n- item');
 
     await program.eval("await hostApi.invoke('write_clipboard_text', { text: 'one\\r\\ntwo' }); await pasteIntoEditor(); return true");
-    assert.equal((await editor(program)).text, 'saved\ntyped\n- itemone\ntwo');
-    await press('ctrl+z');
-    assert.equal((await editor(program)).text, 'saved\ntyped\n- item');
-    await press('ctrl+y');
-    assert.equal((await editor(program)).text, 'saved\ntyped\n- itemone\ntwo');
+    assert.equal(await text(), 'saved\ntyped\n- itemone\ntwo');
+    await pressThen('ctrl+z', text, 'saved\ntyped\n- item');
+    await pressThen('ctrl+y', text, 'saved\ntyped\n- itemone\ntwo');
   });
 
   await t.test('in the find field the keys act on the field and leave the editor alone', async () => {
     const before = (await editor(program)).text;
     await press('ctrl+f');
     xdotool('type', '--delay', 30, 'item');
-    await until('the query', async () => (await program.eval("return document.getElementById('find-input').value")) === 'item');
-    await press('ctrl+z');
-    assert.equal(await program.eval("return document.getElementById('find-input').value"), '');
-    await press('ctrl+shift+z');
-    assert.equal(await program.eval("return document.getElementById('find-input').value"), 'item');
+    await until('the query', async () => (await findField(program)) === 'item');
+    await pressThen('ctrl+z', () => findField(program), '');
+    await pressThen('ctrl+shift+z', () => findField(program), 'item');
     assert.equal((await editor(program)).text, before);
     assert.equal(await program.eval('return document.activeElement.id'), 'find-input');
   });
