@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Norvane Markdown needs, and only what is missing
-# (a Chinese font among it: the interface is in Simplified Chinese).
+# (a Chinese font among it, as the interface is in Simplified Chinese, and a font of the
+# editor's own monospace stack).
 # Usage: scripts/install-deps.sh [run|test]   (run: build + start; test: also the test tools)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,7 +11,7 @@ want=run
 
 build_pkgs="g++ cmake make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
   libbrotli-dev libsodium-dev libcurl4-openssl-dev brotli"
-run_pkgs="libgl1-mesa-dri dbus xdg-utils fonts-wqy-microhei"
+run_pkgs="libgl1-mesa-dri dbus xdg-utils fonts-wqy-microhei fonts-jetbrains-mono"
 test_pkgs="googletest libgtest-dev xvfb xauth dbus-x11 xdotool xclip x11-utils imagemagick
   python3 python3-xlib python3-gi chromium minisign openssl"
 

@@ -47,6 +47,7 @@
 
   const cmdHandlers = [];
   const closeHandlers = [];
+  let closeAskedEarly = false;
   let exportHandler = null;
 
   // Page commands that arrive before the workspace has registered its handlers (a
@@ -209,12 +210,15 @@
     openPath: (path) => invoke('read_text_file', { path }),
     save(request) {
       const r = request && typeof request === 'object' ? request : {};
-      return invoke('save_file', {
+      const args = {
         content: r.content,
         saveAs: Boolean(r.saveAs),
         eol: r.eol ? r.eol : '\n',
         currentPath: titleState.path,
-      }).then((result) => {
+      };
+      // Sent only for a file that has the mark; a host that does not know it ignores it.
+      if (r.bom === true) args.bom = true;
+      return invoke('save_file', args).then((result) => {
         if (result && result.ok === true && typeof result.path === 'string' && result.path !== '') {
           titleState.path = result.path;
           titleState.dirty = false;
@@ -257,7 +261,15 @@
         for (const [name, payload] of due) fire(name, payload);
       }, 0);
     },
-    onCloseConfirm(handler) { closeHandlers.push(handler); },
+    onCloseConfirm(handler) {
+      closeHandlers.push(handler);
+      // A request told before the page had a handler is answered once the page
+      // script has registered all of its handlers.
+      if (closeAskedEarly) {
+        closeAskedEarly = false;
+        setTimeout(() => runCloseHandlers(cur.label), 0);
+      }
+    },
   };
   window.api = api;
 
@@ -281,7 +293,9 @@
   });
 
   on('close-confirm', (e) => {
-    if (e && e.payload === cur.label) runCloseHandlers(cur.label);
+    if (!e || e.payload !== cur.label) return;
+    if (closeHandlers.length) runCloseHandlers(cur.label);
+    else closeAskedEarly = true;
   });
 
   on('mig:adopt-tabs', (e) => {

@@ -23,8 +23,9 @@ function xdotool(...args) {
 }
 
 // The raw JSON of a success record, keys in the order the host writes them.
-const fileRecord = (file, text, eol, lossy) =>
-  JSON.stringify({ ok: true, path: file, name: path.basename(file), text, eol, ...(lossy ? { lossy } : {}) });
+const fileRecord = (file, text, eol, { bom, lossy } = {}) =>
+  JSON.stringify({ ok: true, path: file, name: path.basename(file), text, eol,
+    ...(bom ? { bom } : {}), ...(lossy ? { lossy } : {}) });
 
 // A home whose Documents folder is a private one with a non-ASCII name.
 function homeWithDocuments() {
@@ -215,13 +216,13 @@ test('the open, save and folder dialogs', async (t) => {
     assert.equal(fs.readFileSync(typed, 'utf8'), 'typed\r\n');
   });
 
-  await t.test('a file chosen in the open dialog answers its record: text decoded, endings found', async () => {
+  await t.test('a file chosen in the open dialog answers its record: text decoded, endings and mark found', async () => {
     const file = path.join(work, 'chosen.md');
     fs.writeFileSync(file, Buffer.concat([Buffer.from('\ufeff# 标题\r\ncaf'), Buffer.from([0xe9]), Buffer.from('\r\n')]));
     const call = await begin(program, 'open_file_dialog', {});
     await dialogTitled(OPEN);
     await chooseByLocation(file);
-    assert.equal(await answerOf(program, call), fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n', true));
+    assert.equal(await answerOf(program, call), fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n', { bom: true, lossy: true }));
   });
 
   const { folder, listing } = folderFixture(work);
@@ -297,4 +298,28 @@ test('the open, save and folder dialogs', async (t) => {
     assert.deepEqual(windowsTitled(OPEN), [], 'a request of a closed window shows no dialog');
     assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
   });
+});
+
+test('a dialog destroyed rather than answered counts as dismissed, and the next dialog still shows', async (t) => {
+  const program = await Program.start();
+  t.after(() => program.stop());
+  const BOX = '一个消息框';
+
+  // Destroying the dialog's X window, as a window manager or another client may.
+  const CASES = [
+    ['open_file_dialog', {}, OPEN, DISMISSED],
+    ['message_box', { title: BOX, message: '正文' }, BOX, '0'],
+    ['save_file', { content: 'x', saveAs: true, eol: '\n' }, SAVE_AS, DISMISSED],
+  ];
+  for (const [command, args, title, answer] of CASES) {
+    const call = await begin(program, command, args);
+    const id = await dialogTitled(title);
+    xdotool('windowclose', id);
+    assert.equal(await answerOf(program, call), answer, title);
+  }
+  const next = await begin(program, 'open_dir_dialog', {});
+  await dialogTitled(FOLDER);
+  xdotool('key', 'Escape');
+  assert.equal(await answerOf(program, next), DISMISSED);
+  assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
 });

@@ -4,10 +4,10 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
+const { execFileSync, spawn } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+const { Program, makeHome, until, sleep, windowsTitled, startEditing } = require('./program');
 
 const TITLE = (name, dirty = false) => `${dirty ? '● ' : ''}${name} — Norvane Markdown`;
 
@@ -66,6 +66,16 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
   assert.equal((await documents(program)).dirty, false);
 });
 
+test('a file that starts with a byte-order mark keeps it when an edit is saved', async (t) => {
+  const { program, file } = await startEditing(t, 'marked.md', '\ufeff# 标题\r\n');
+  assert.equal((await documents(program)).text, '# 标题\n');
+  xdotool('type', '--delay', 30, 'word');
+  await until('the unsaved title', () => windowsTitled(TITLE('marked.md', true)).length === 1);
+  xdotool('key', 'ctrl+s');
+  await until('the saved title', () => windowsTitled(TITLE('marked.md')).length === 1);
+  assert.deepEqual(fs.readFileSync(file), Buffer.from('\ufeff# 标题\r\nword'));
+});
+
 test('a later launch with a file opens it in window "main" only, and ends', async (t) => {
   const home = makeHome();
   const first = path.join(home, 'first.md');
@@ -87,6 +97,23 @@ test('a later launch with a file opens it in window "main" only, and ends', asyn
   await sleep(300);
   assert.deepEqual(await program.eval('return state.tabs.filter((t) => t.path).length', 'win-1'), 0);
   assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
+});
+
+test('a later launch names a relative path: the file below its own folder opens, not the one below the first', async (t) => {
+  const home = makeHome();
+  const [one, two] = ['one', 'two'].map((d) => path.join(home, d));
+  for (const folder of [one, two]) {
+    fs.mkdirSync(folder);
+    fs.writeFileSync(path.join(folder, 'a.md'), `# from ${path.basename(folder)}\n`);
+  }
+  const program = await Program.start({ home, args: ['a.md'], cwd: one });
+  t.after(() => program.stop());
+  await until('the launch file', async () => (await documents(program)).text === '# from one\n');
+
+  assert.deepEqual(await program.launchAgain(['a.md'], two), { code: 0, signal: null });
+  await until('the second folder\'s file', async () => (await documents(program)).text === '# from two\n');
+  assert.equal((await documents(program)).path, path.join(two, 'a.md'));
+  assert.equal((await documents(program)).files.length, 2);
 });
 
 test('launch-file edge cases: the first existing file wins, a folder opens nothing, a reload announces nothing', async (t) => {
@@ -127,15 +154,7 @@ test('launch-file edge cases: the first existing file wins, a folder opens nothi
 });
 
 async function unsavedDraft(t) {
-  const home = makeHome();
-  const file = path.join(home, 'draft.md');
-  fs.writeFileSync(file, 'draft\n');
-  const program = await Program.start({ home, args: [file] });
-  t.after(() => program.stop());
-  const [id] = await until('the window', () => windowsTitled(TITLE('draft.md')).length === 1 && windowsTitled(TITLE('draft.md')));
-  xdotool('windowfocus', '--sync', id);
-  await clickOn(program, id, "() => document.getElementById('editor')");
-  xdotool('key', '--window', id, 'ctrl+End');
+  const { program, file, id } = await startEditing(t, 'draft.md', 'draft\n');
   xdotool('type', '--delay', 30, 'unsaved');
   await until('the unsaved mark', async () => (await documents(program)).dirty);
   return { program, file, id };
@@ -242,4 +261,19 @@ test('a failed open and a failed save say why in a notice, and the text stays', 
   const docs = await documents(program);
   assert.equal(docs.dirty, true);
   assert.equal(docs.text, 'note\nkept');
+});
+
+test('a close request the moment the window maps, before its page listens, still closes it', async (t) => {
+  const closer = spawn('/usr/bin/python3', [path.join(__dirname, 'stand-ins', 'close_on_map.py'), TITLE('未命名')],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  t.after(() => { if (closer.exitCode === null) closer.kill(); });
+  let printed = '';
+  closer.stdout.on('data', (d) => { printed += d; });
+  await until('the closer', () => printed.includes('ready'));
+
+  const program = await Program.start({ untilPage: false });
+  t.after(() => program.stop());
+  await until('the close request', () => printed.includes('sent'));
+  const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
+  assert.deepEqual(exit, { code: 0, signal: null });
 });

@@ -58,8 +58,9 @@ class Program {
   }
 
   // Starts the program; `args` follow the program path; `home` may be reused across runs;
-  // `env` adds to the program's environment.
-  static async start({ args = [], home = makeHome(), cwd, env: extra = {} } = {}) {
+  // `env` adds to the program's environment. `untilPage` false returns as soon as the control
+  // socket answers, before any page has loaded.
+  static async start({ args = [], home = makeHome(), cwd, env: extra = {}, untilPage = true } = {}) {
     const env = { ...environment(home), ...extra };
     const child = spawn(PROGRAM, args, { env, cwd: cwd || home, stdio: ['ignore', 'pipe', 'pipe'] });
     const program = new Program(home, child, null);
@@ -67,7 +68,7 @@ class Program {
     child.stderr.on('data', (d) => { program.output += d; });
     program.control = await until('the control socket', () =>
       fs.existsSync(env.NORVANE_TEST_CONTROL) && Control.connect(env.NORVANE_TEST_CONTROL));
-    await program.waitForPage('main');
+    if (untilPage) await program.waitForPage('main');
     return program;
   }
 
@@ -114,4 +115,22 @@ function windowsTitled(title) {
   }
 }
 
-module.exports = { Program, makeHome, until, sleep, windowsTitled };
+// Starts the program on one file of a fresh home, holding `bytes`; waits for the window
+// titled with it and gives the editor the keyboard, the caret at the end of the text.
+async function startEditing(t, name, bytes) {
+  const home = makeHome();
+  const file = path.join(home, name);
+  fs.writeFileSync(file, bytes);
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const title = `${name} — Norvane Markdown`;
+  const [id] = await until('the window titled with the file', () => windowsTitled(title).length === 1 && windowsTitled(title));
+  execFileSync('xdotool', ['windowfocus', '--sync', id]);
+  const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  execFileSync('xdotool', ['mousemove', '--window', id, box.x, box.y, 'click', '1'].map(String));
+  execFileSync('xdotool', ['key', '--window', id, 'ctrl+End']);
+  return { program, file, id };
+}
+
+module.exports = { Program, makeHome, until, sleep, windowsTitled, startEditing };

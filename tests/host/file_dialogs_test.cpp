@@ -133,6 +133,30 @@ TEST_F(FileDialogsTest, TheSaveDialogWritesToTheChosenPath) {
   EXPECT_EQ(dialogs_->shown.size(), 2u) << "the dialog was offered again after a failed write";
 }
 
+TEST_F(FileDialogsTest, AByteOrderMarkGoesBackIntoTheFileSavedDirectlyOrThroughTheDialog) {
+  Json with_mark = save_args(dir_ / "doc.md", false, "a\nb", "\n");
+  with_mark["bom"] = true;
+  Json answer = saved(dir_ / "doc.md", "\n");
+  answer["bom"] = true;
+  write_bytes(dir_ / "doc.md", "\xEF\xBB\xBF" "old");
+  EXPECT_EQ(record("save_file", with_mark), answer);
+  EXPECT_EQ(read_bytes(dir_ / "doc.md"), "\xEF\xBB\xBF" "a\nb");
+
+  with_mark["saveAs"] = true;
+  PendingCall call = start("save_file", with_mark);
+  dialogs_->answer(dir_ / "copy.md");
+  answer["path"] = dir_ / "copy.md";
+  answer["name"] = "copy.md";
+  EXPECT_EQ(call.answer().value, answer);
+  EXPECT_EQ(read_bytes(dir_ / "copy.md"), "\xEF\xBB\xBF" "a\nb");
+
+  // The open dialog notes the mark of the file it read.
+  PendingCall opened = start("open_file_dialog");
+  dialogs_->answer(dir_ / "copy.md");
+  EXPECT_EQ(opened.answer().value, Json({{"ok", true}, {"path", dir_ / "copy.md"}, {"name", "copy.md"},
+                                         {"text", "a\nb"}, {"eol", "\n"}, {"bom", true}}));
+}
+
 TEST_F(FileDialogsTest, ACurrentPathWithANulIsRefusedBeforeAnyDialog) {
   EXPECT_EQ(record("save_file", save_args(dir_.path() + std::string("/a\0b", 4), true)),
             Json({{"ok", false}, {"error", "路径中含有 NUL 字符，无法使用"}}));

@@ -18,7 +18,7 @@ struct HooksTest : ::testing::Test {
   std::shared_ptr<testing::FakePlatform::Log> log = std::make_shared<testing::FakePlatform::Log>();
   std::unique_ptr<App> app = [this] {
     AppBuilder builder;
-    builder.on_window_event(close_requested_hook);
+    builder.on_window_event(close_requested_hook).on_listen(close_listener_hook);
     AppContext context;
     context.permissions = resolved_grants();
     return builder.build(std::move(context), std::make_unique<testing::FakePlatform>(log));
@@ -77,6 +77,19 @@ TEST_F(HooksTest, SecondLaunchFocusesMainAndLooksOnlyAtItsFirstArgument) {
   EXPECT_EQ(log->events.size(), 2u);
 }
 
+TEST_F(HooksTest, SecondLaunchResolvesARelativePathAgainstItsOwnWorkingDirectory) {
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "other" / "a.md") << "other";
+  const std::string here = fs::current_path().string();
+  fs::current_path(dir);  // this instance's folder holds an a.md too
+  on_second_instance(*app, {"prog", "a.md"}, (dir / "other").string());
+  on_second_instance(*app, {"prog", "../a.md"}, (dir / "other").string());
+  on_second_instance(*app, {"prog", "a.md"}, (dir / "folder").string());
+  on_second_instance(*app, {"prog", "a.md"}, "");
+  fs::current_path(here);
+  EXPECT_EQ(announced(), (std::vector<std::string>{p("other/a.md"), p("other/../a.md"), "a.md"}));
+}
+
 TEST_F(HooksTest, SecondLaunchWithoutMainChangesNothing) {
   log->windows = {"win-1"};
   on_second_instance(*app, {"prog", p("a.md")}, "/");
@@ -91,6 +104,29 @@ TEST_F(HooksTest, EveryCloseRequestIsHeldAndAnnouncedWithTheLabel) {
     EXPECT_EQ(e.name, "close-confirm");
     EXPECT_EQ(e.payload_json, "\"win-1\"");
   }
+}
+
+TEST_F(HooksTest, ACloseRequestBeforeThePageListensReachesItOnceItListens) {
+  log->windows.push_back("win-2");  // its page is still loading
+  EXPECT_FALSE(app->close_requested(WindowRef{"win-2"}));
+  EXPECT_TRUE(log->events.empty());
+  testing::call_command(*app, "win-2", "plugin:event|listen", {{"event", "open-external"}, {"handler", 1}});
+  EXPECT_TRUE(log->events.empty());
+  for (int i = 0; i < 2; ++i) {
+    testing::call_command(*app, "win-2", "plugin:event|listen", {{"event", "close-confirm"}, {"handler", 2 + i}});
+  }
+  ASSERT_EQ(log->events.size(), 1u);  // to that page only, and once
+  EXPECT_EQ(log->events[0].label, "win-2");
+  EXPECT_EQ(log->events[0].name, "close-confirm");
+  EXPECT_EQ(log->events[0].payload_json, "\"win-2\"");
+}
+
+TEST_F(HooksTest, AWindowDestroyedBeforeItsPageListensLeavesNoRequestBehind) {
+  log->windows.push_back("win-3");
+  EXPECT_FALSE(app->close_requested(WindowRef{"win-3"}));
+  app->window_destroyed(WindowRef{"win-3"});
+  testing::call_command(*app, "win-3", "plugin:event|listen", {{"event", "close-confirm"}, {"handler", 1}});
+  EXPECT_TRUE(log->events.empty());
 }
 
 }  // namespace

@@ -18,17 +18,28 @@ Json success(const std::string& path, const std::string& text, const std::string
   return r;
 }
 
+// The same record noting that the file has a byte-order mark.
+Json with_bom(Json record) {
+  Json out = Json::object();
+  for (auto& [key, value] : record.items()) {
+    out[key] = value;
+    if (key == "eol") out["bom"] = true;
+  }
+  return out;
+}
+
 Json failure(const std::string& error) { return {{"ok", false}, {"error", error}}; }
 
 TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
   struct Case {
     std::string bytes, text, eol;
     bool lossy = false;  // the record says that bytes were replaced
+    bool bom = false;  // the mark is dropped from the text and noted beside it
   };
   const std::vector<Case> cases = {
       {"", "", "\n"},
-      {"\xEF\xBB\xBF", "", "\n"},
-      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", "\n"},  // only one mark is dropped
+      {"\xEF\xBB\xBF", "", "\n", false, true},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx", "\n", false, true},  // only one mark is dropped
       {"x\xEF\xBB\xBF", "x\xEF\xBB\xBF", "\n"},
       {"a\r\nb\nc", "a\nb\nc", "\r\n"},  // one CR LF anywhere decides the ending
       {"a\nb\nc\r\n", "a\nb\nc\n", "\r\n"},
@@ -39,7 +50,7 @@ TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
       {"\xE0\x80", kFffd + kFffd, "\n", true},  // one replacement per maximal invalid sequence
       {"a\xF0\x9F\x98", "a" + kFffd, "\n", true},  // a truncated sequence at the end is one error
       {"\xC3\r\n", kFffd + "\n", "\r\n", true},
-      {"\xEF\xBB\xBF" "a\xFF\r\nb", "a" + kFffd + "\nb", "\r\n", true},
+      {"\xEF\xBB\xBF" "a\xFF\r\nb", "a" + kFffd + "\nb", "\r\n", true, true},
       {"\xD6\xD0\xCE\xC4", kFffd + kFffd + kFffd + kFffd, "\n", true},  // "中文" in GBK
       {std::string("\xFF\xFE" "a\x00" "\n\x00", 6), kFffd + kFffd + std::string("a\0\n\0", 4), "\n", true},  // UTF-16 is not guessed
       {"中文 \"q\" \\ \t", "中文 \"q\" \\ \t", "\n"},
@@ -47,7 +58,8 @@ TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
   const std::string path = dir_ / "doc.md";
   for (const Case& c : cases) {
     write_bytes(path, c.bytes);
-    EXPECT_EQ(record("read_text_file", {{"path", path}}), success(path, c.text, c.eol, c.lossy))
+    const Json expected = success(path, c.text, c.eol, c.lossy);
+    EXPECT_EQ(record("read_text_file", {{"path", path}}), c.bom ? with_bom(expected) : expected)
         << ::testing::PrintToString(c.bytes);
   }
 }
@@ -75,6 +87,31 @@ TEST_F(TextFilesTest, WritesTheDocumentsLineEndingByteForByte) {
               success(path, "", c.eol));
     EXPECT_EQ(read_bytes(path), c.bytes) << ::testing::PrintToString(c.content);
   }
+}
+
+TEST_F(TextFilesTest, AByteOrderMarkIsWrittenBackOnlyWhenAsked) {
+  const std::string path = dir_ / "marked.md";
+  const std::string marked = "\xEF\xBB\xBF" "# 标题\r\n正文\r\n";
+  write_bytes(path, marked);
+  const Json read = record("read_text_file", {{"path", path}});
+  EXPECT_EQ(read, with_bom(success(path, "# 标题\n正文\n", "\r\n")));
+
+  EXPECT_EQ(record("write_text_file", {{"path", path}, {"content", read["text"]}, {"eol", "\r\n"}, {"bom", true}}),
+            with_bom(success(path, "", "\r\n")));
+  EXPECT_EQ(read_bytes(path), marked);
+  for (const Json& absent : {Json(false), Json(nullptr)}) {
+    EXPECT_EQ(record("write_text_file", {{"path", path}, {"content", "x"}, {"eol", "\n"}, {"bom", absent}}),
+              success(path, "", "\n"));
+    EXPECT_EQ(read_bytes(path), "x");
+  }
+  EXPECT_EQ(record("write_text_file", {{"path", path}, {"content", ""}, {"eol", "\n"}, {"bom", true}}),
+            with_bom(success(path, "", "\n")));
+  EXPECT_EQ(read_bytes(path), "\xEF\xBB\xBF");
+
+  const Answer wrong = call("write_text_file", {{"path", path}, {"content", "y"}, {"eol", "\n"}, {"bom", "yes"}});
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_EQ(wrong.value, "invalid args `bom` for command `write_text_file`: invalid type: string \"yes\", expected a boolean");
+  EXPECT_EQ(read_bytes(path), "\xEF\xBB\xBF");
 }
 
 TEST_F(TextFilesTest, LargeDocumentsAreWrittenWholeWithEveryLineEnding) {

@@ -130,3 +130,16 @@ test('Escape in the editor closes the find bar and otherwise does nothing', asyn
   await opened.page.keyboard.press('Escape');
   assert.equal(await shown(), 'abc|');
 });
+
+test('the undo keys take back one edit each, also while the focus is outside any text field', async () => {
+  await load('|');
+  await opened.page.keyboard.type('one');
+  await opened.page.keyboard.press('Tab');
+  await opened.page.keyboard.press('Control+Z');
+  assert.equal(await shown(), 'one|');
+  await opened.page.evaluate(() => document.getElementById('btn-save').focus());
+  for (const [keys, expected] of [['Control+Y', 'one  |'], ['Control+Z', 'one|'], ['Control+Shift+Z', 'one  |']]) {
+    await opened.page.keyboard.press(keys);
+    assert.equal(await shown(), expected, keys);
+  }
+});

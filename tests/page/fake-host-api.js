@@ -15,6 +15,8 @@
 //   absent     true: inject nothing, as if the host had failed to provide its API
 //   held       [command, ...] commands whose answers are held back until released
 //   others     [{label, docs}] answers of other windows to a gathering, given before this one's
+//   heldEvents { event: payload } events the host kept for the page, delivered the moment
+//              the page listens for them (as a close request from before the page listened)
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -75,18 +77,20 @@
 
   function readFile(path) {
     if (!files.has(path)) return { ok: false, error: isDir(path) ? '拒绝访问。 (os error 5)' : MISSING_FILE };
+    const bom = files.get(path).startsWith('\uFEFF');
     const raw = files.get(path).replace(/^\uFEFF/, '');
     const eol = raw.includes('\r\n') ? '\r\n' : '\n';
     const text = raw.replace(/\r\n/g, '\n').replace(/\r/g, '\n');
     const read = { ok: true, path, name: baseName(path), text, eol };
+    if (bom) read.bom = bom;
     if (lossy.has(path)) read.lossy = true;
     return read;
   }
-  function writeFile(path, content, eol) {
+  function writeFile(path, content, eol, bom) {
     if (isDir(path)) return { ok: false, error: '拒绝访问。 (os error 5)' };
-    files.set(path, eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content);
+    files.set(path, (bom ? '\uFEFF' : '') + (eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content));
     lossy.delete(path);
-    return { ok: true, path, name: baseName(path), text: '', eol };
+    return bom ? { ok: true, path, name: baseName(path), text: '', eol, bom } : { ok: true, path, name: baseName(path), text: '', eol };
   }
   function listDir(path) {
     if (!isDir(path)) return { ok: false, error: MISSING_DIR };
@@ -122,9 +126,9 @@
     read_dir: { path: 'string' },
     open_dir_dialog: {},
     read_text_file: { path: 'string' },
-    write_text_file: { path: 'string', content: 'string', eol: 'string' },
+    write_text_file: { path: 'string', content: 'string', eol: 'string', bom: 'optional bool' },
     open_file_dialog: {},
-    save_file: { content: 'string', saveAs: 'bool', eol: 'string', currentPath: 'optional string' },
+    save_file: { content: 'string', saveAs: 'bool', eol: 'string', currentPath: 'optional string', bom: 'optional bool' },
     copy_file_to_clipboard: { path: 'string' },
     write_clipboard_text: { text: 'string' },
     read_clipboard_text: {},
@@ -149,6 +153,8 @@
       let problem = null;
       if (kind === 'optional string') {
         if (present && value !== null && typeof value !== 'string') problem = `invalid type: ${describe(value)}, expected a string`;
+      } else if (kind === 'optional bool') {
+        if (present && value !== null && typeof value !== 'boolean') problem = `invalid type: ${describe(value)}, expected a boolean`;
       } else if (!present) {
         problem = `command ${cmd} missing required key ${key}`;
       } else if (kind === 'string' && typeof value !== 'string') {
@@ -176,7 +182,7 @@
       return path === null ? { ok: false, canceled: true } : listDir(path);
     },
     read_text_file: (a) => readFile(a.path),
-    write_text_file: (a) => writeFile(a.path, a.content, a.eol),
+    write_text_file: (a) => writeFile(a.path, a.content, a.eol, a.bom === true),
     open_file_dialog: () => {
       const path = nextDialog();
       return path === null ? { ok: false, canceled: true } : readFile(path);
@@ -187,7 +193,7 @@
         target = nextDialog();
         if (target === null) return { ok: false, canceled: true };
       }
-      return writeFile(target, a.content, a.eol);
+      return writeFile(target, a.content, a.eol, a.bom === true);
     },
     copy_file_to_clipboard: (a) => { clipboardFile = a.path; return null; },
     write_clipboard_text: (a) => { clipboard = a.text; clipboardFile = null; return null; },
@@ -267,6 +273,12 @@
     log.push({ type: 'listen', event });
     if (!listeners.has(event)) listeners.set(event, new Set());
     listeners.get(event).add(handler);
+    const held = config.heldEvents || {};
+    if (Object.prototype.hasOwnProperty.call(held, event)) {
+      const payload = held[event];
+      delete held[event];
+      fake.send(event, payload);
+    }
     return later(() => () => {
       log.push({ type: 'unlisten', event });
       listeners.get(event).delete(handler);

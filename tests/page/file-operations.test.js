@@ -49,6 +49,34 @@ test('saving a CR LF file sends the text, the flag, its ending and its path, and
   });
 });
 
+test('a file with a byte-order mark keeps it through saves, save as and tab switches; others get none', async () => {
+  const host = { files: { '/d/bom.md': '\uFEFF# 标\r\n', '/d/plain.md': 'p' }, dialogs: ['/e/copy.md'] };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await openFile(page, '/d/bom.md');
+    await typeAtEnd(page, '1');
+    await openFile(page, '/d/plain.md');
+    await typeAtEnd(page, '2');
+    await page.evaluate(() => doSave(false));
+    await page.evaluate(() => activateTab(state.tabs.find((t) => t.path === '/d/bom.md')));
+    await page.evaluate(() => doSave(false));
+    await page.evaluate(() => doSave(true));
+    assert.deepEqual((await fake.calls('save_file')).map((c) => [c.args.currentPath, c.args.saveAs, c.args.bom]), [
+      ['/d/plain.md', false, undefined],
+      ['/d/bom.md', false, true],
+      ['/d/bom.md', true, true],
+    ]);
+    assert.equal(await fake.readFile('/d/plain.md'), 'p2');
+    assert.equal(await fake.readFile('/d/bom.md'), '\uFEFF# 标\r\n1');
+    assert.equal(await fake.readFile('/e/copy.md'), '\uFEFF# 标\r\n1');
+    // A new document starts without one.
+    await page.evaluate(() => doNew());
+    await typeAtEnd(page, 'n');
+    fake.queueDialog('/e/new.md');
+    await page.evaluate(() => doSave(false));
+    assert.equal(await fake.readFile('/e/new.md'), 'n');
+  });
+});
+
 test('save as writes to the chosen file and moves the document, its tab and the title there', async () => {
   const host = { files: { '/d/a.md': 'A' }, dialogs: ['/e/copy.md'] };
   await withWorkspace({ host }, async ({ page, host: fake }) => {

@@ -307,6 +307,45 @@ test('choosing an occurrence shows it in both panes, also deep in a long wrapped
   });
 });
 
+test('an occurrence the preview does not show leaves the preview where it was; the others keep their own marks', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const paragraph = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit. '.repeat(20);
+    const extra = { 2: '![a needle](x.png)', 14: 'a needle here', 20: '[link](needle.md)', 25: 'the last needle' };
+    const doc = Array.from({ length: 30 }, (_, i) => `## Part ${i}\n\n${paragraph}${extra[i] || ''}\n`).join('\n');
+    await loadDoc(page, doc);
+    await nextFrames(page, 3);
+    const panes = () => page.evaluate(() => {
+      const box = previewScrollBox();
+      const active = document.querySelector('#preview mark.find-hit-active');
+      const rect = active && active.getBoundingClientRect();
+      const boxRect = box.getBoundingClientRect();
+      return {
+        previewTop: Math.round(box.scrollTop),
+        activeText: active ? active.parentNode.textContent.trim().split('. ').pop() : null,
+        activeCentred: active ? Math.abs(rect.top + rect.height / 2 - boxRect.top - box.clientHeight / 2) < 30 : null,
+      };
+    });
+    await page.evaluate(() => openFind());
+    await page.keyboard.type('needle');
+    await page.waitForFunction(() => document.getElementById('find-count').textContent === '1 / 4');
+    await nextFrames(page, 4);
+    assert.deepEqual(await panes(), { previewTop: 0, activeText: null, activeCentred: null }, 'the alt text');
+
+    await page.keyboard.press('Enter');
+    await nextFrames(page, 4);
+    const second = await panes();
+    assert.deepEqual({ ...second, previewTop: undefined }, { previewTop: undefined, activeText: 'a needle here', activeCentred: true });
+
+    await page.keyboard.press('Enter');
+    await nextFrames(page, 4);
+    assert.deepEqual(await panes(), { previewTop: second.previewTop, activeText: null, activeCentred: null }, 'a link address');
+
+    await page.keyboard.press('Enter');
+    await nextFrames(page, 4);
+    assert.deepEqual({ ...(await panes()), previewTop: undefined }, { previewTop: undefined, activeText: 'the last needle', activeCentred: true });
+  });
+});
+
 test('the layer follows the editor\'s scrolling in every view mode', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, 'ab\n'.repeat(300));

@@ -200,6 +200,14 @@ test('page commands reach every handler in order, past one that throws', async (
   });
 });
 
+test('a close request told while the bridge listens, before the page has a close handler, still runs it', async () => {
+  await withPage({ host: { label: 'win-1', heldEvents: { 'close-confirm': 'win-1' } } }, async ({ page, host }) => {
+    await settle(page);
+    // Nothing unsaved yet: the window closes at once.
+    assert.equal((await host.calls('force_close')).length, 1);
+  });
+});
+
 test('only window "main" acts on a launch file, since every window is told of it', async () => {
   await withPage({ host: { label: 'win-1' } }, async ({ page, host }) => {
     await page.evaluate(() => {

@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser } = require('./harness');
-const { withPanes, loadDoc } = require('./panes-fixture');
+const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
 
 const session = useBrowser();
 
@@ -147,4 +147,43 @@ test('stored widths are read as whole numbers, clamped, and ignored when unreada
       if (olWidth === null) assert.equal((await box(page, 'outline')).width, 210);
     });
   }
+});
+
+test('dragging the divider keeps the caret\'s line in view, or else the first line that was in view', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const paragraph = 'Lorem ipsum dolor sit amet, consectetur adipiscing elit. '.repeat(12);
+    await loadDoc(page, Array.from({ length: 60 }, (_, i) => `P${i} ${paragraph}`).join('\n\n'));
+    // Where the editor draws `offset`, from the top of its view.
+    const placeOf = (offset) => page.evaluate((o) =>
+      editorLineTop(o, 0) + parseFloat(getComputedStyle(editorEl).paddingTop) - editorEl.scrollTop, offset);
+    const viewHeight = await page.evaluate(() => editorEl.clientHeight);
+    const splitterX = async () => (await box(page, 'splitter')).left;
+
+    // The caret on paragraph 40, in view a third of the way down.
+    const caret = await page.evaluate(() => editorEl.value.indexOf('P40 ') + 100);
+    await page.evaluate((o) => {
+      editorEl.focus();
+      editorEl.setSelectionRange(o, o);
+      editorEl.scrollTop = editorLineTop(o, 0) - editorEl.clientHeight / 3;
+    }, caret);
+    const before = await placeOf(caret);
+    for (const x of [(await splitterX()) - 300, (await splitterX()) + 400]) {
+      await drag(page, 'splitter', x);
+      await nextFrames(page);
+      const after = await placeOf(caret);
+      assert.ok(after >= 0 && after < viewHeight, `the caret's line at ${after} of ${viewHeight}`);
+      assert.ok(Math.abs(after - before) < 30, `the caret's line moved from ${before} to ${after}`);
+    }
+
+    // The caret out of view: the first line in view stays first.
+    await page.evaluate(() => {
+      editorEl.setSelectionRange(0, 0);
+      editorEl.scrollTop = editorLineTop(editorEl.value.indexOf('P30 '), 0) + 18;
+    });
+    const top = await page.evaluate(() => editorEl.value.indexOf('P30 '));
+    await drag(page, 'splitter', (await splitterX()) - 300);
+    await nextFrames(page);
+    const shown = await placeOf(top);
+    assert.ok(Math.abs(shown) < 30, `the first line in view now at ${shown}`);
+  });
 });

@@ -222,6 +222,26 @@ test('the tab bar draws each tab with its mark, name and close button, and click
   });
 });
 
+test('activating a tab scrolls an overflowing tab bar just enough to show it whole', async () => {
+  const many = Object.fromEntries(Array.from({ length: 16 }, (_, i) => [`/d/file-${i}.md`, `${i}`]));
+  await withWorkspace({ host: { files: many } }, async ({ page }) => {
+    const inView = () => page.evaluate(() => {
+      const bar = tabbarEl.getBoundingClientRect();
+      const tab = tabbarEl.querySelector('.tab.active').getBoundingClientRect();
+      return [tabbarEl.scrollWidth > tabbarEl.clientWidth, tab.left >= bar.left - 0.5 && tab.right <= bar.right + 0.5];
+    });
+    await openFiles(page, Object.keys(many));
+    assert.deepEqual(await inView(), [true, true], 'a tab opened last');
+    await page.evaluate(() => restoreTab(state.tabs[0]));
+    assert.deepEqual(await inView(), [true, true], 'the first tab');
+    assert.equal(await page.evaluate(() => tabbarEl.scrollLeft), 0);
+    await page.evaluate(() => restoreTab(state.tabs[9]));
+    assert.deepEqual(await inView(), [true, true], 'a tab in the middle');
+    // The window and its other parts did not move.
+    assert.deepEqual(await page.evaluate(() => [document.scrollingElement.scrollTop, document.querySelector('.app').scrollTop]), [0, 0]);
+  });
+});
+
 test('in one window per document the tab logic steps aside and the bar is hidden', async () => {
   await withWorkspace({}, async ({ page }) => {
     const seen = await page.evaluate(() => {

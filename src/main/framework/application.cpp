@@ -246,6 +246,10 @@ bool emit_event_to(App& app, const std::string& label, const std::string& name, 
   return app.emit_event(label, name, payload);
 }
 
+bool page_listens(const App& app, const std::string& label, const std::string& name) {
+  return app.page_listens(label, name);
+}
+
 std::optional<WindowRef> window_by_label(App& app, const std::string& label) {
   for (const auto& l : app.platform().window_labels()) {
     if (l == label) return WindowRef{l};
@@ -271,10 +275,6 @@ void spawn_task(App& app, std::function<void()> task) { app.tasks().spawn(std::m
 
 void run_after(App& app, unsigned delay_ms, std::function<void()> task) {
   app.platform().post_delayed(delay_ms, std::move(task));
-}
-
-bool page_listens(App& app, const std::string& label, const std::string& event) {
-  return app.page_listens(label, event);
 }
 
 void end_program(App& app) {

@@ -154,6 +154,8 @@ inline constexpr const char* kNativeDragDropEvent = "host://drag-drop";
 // --- operations for the program's own code ---
 bool broadcast_event(App& app, const std::string& name, const Json& payload);
 bool emit_event_to(App& app, const std::string& label, const std::string& name, const Json& payload);
+// True when the window's current page has a listener for the event, so it would hear it now.
+bool page_listens(const App& app, const std::string& label, const std::string& name);
 std::optional<WindowRef> window_by_label(App& app, const std::string& label);
 std::vector<std::string> window_labels(App& app);
 Result<WindowRef> create_window(App& app, const WindowSpec& spec);
@@ -163,7 +165,6 @@ std::string version_text(const App& app);
 void spawn_task(App& app, std::function<void()> task);
 // Runs `task` on the main thread once `delay_ms` milliseconds have passed.
 void run_after(App& app, unsigned delay_ms, std::function<void()> task);
-bool page_listens(App& app, const std::string& label, const std::string& event);
 // Ends the event loop from any thread; the process then exits with status 0.
 void end_program(App& app);
 

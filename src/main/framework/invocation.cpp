@@ -106,6 +106,13 @@ bool command_arg_bool(const Invocation& inv, std::string_view key) {
   return v.get<bool>();
 }
 
+bool command_arg_optional_bool(const Invocation& inv, std::string_view key) {
+  const Json* v = value_for(inv, key, false);
+  if (v == nullptr || v->is_null()) return false;
+  if (!v->is_boolean()) mismatch(inv, key, *v, "a boolean");
+  return v->get<bool>();
+}
+
 std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view key) {
   const Json& v = *value_for(inv, key, true);
   if (!v.is_array()) mismatch(inv, key, v, "a sequence");

@@ -72,6 +72,8 @@ class CommandArgError : public std::runtime_error {
 std::string command_arg_string(const Invocation& inv, std::string_view key);
 std::optional<std::string> command_arg_optional_string(const Invocation& inv, std::string_view key);
 bool command_arg_bool(const Invocation& inv, std::string_view key);
+// False when the key is absent or null.
+bool command_arg_optional_bool(const Invocation& inv, std::string_view key);
 std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view key);
 WindowRef command_arg_window(const Invocation& inv);
 App& command_arg_app(const Invocation& inv);

@@ -5,6 +5,8 @@ const state = {
   name: null,
   dirty: false,
   eol: '\n',
+  // The file starts with a UTF-8 byte-order mark, which a save writes back.
+  bom: false,
   mode: 'split',
   theme: 'light',
   lastSaved: '',
@@ -59,10 +61,11 @@ function updateFileLabel() {
 // ---------- Editor text ----------
 
 // Loads a text as the clean baseline; callers set the path, name and mark.
-function setEditorText(text, eol) {
+function setEditorText(text, eol, bom) {
   const value = text === undefined || text === null ? '' : String(text);
   editorEl.value = value;
   state.eol = eol === '\r\n' ? '\r\n' : '\n';
+  state.bom = bom === true;
   state.lastSaved = value;
   renderNow();
   updateCursor();

@@ -114,7 +114,7 @@ function replaceDocument(result) {
   const eol = result.eol === '\r\n' ? '\r\n' : '\n';
   state.path = path;
   state.name = name;
-  setEditorText(text, eol);
+  setEditorText(text, eol, result.bom === true);
   setDirty(false);
   updateFileLabel();
   try {
@@ -123,7 +123,10 @@ function replaceDocument(result) {
     // The title lags behind; the document itself is in place.
   }
   const tab = currentTab();
-  if (tab) Object.assign(tab, { path, name, text, eol, lastSaved: text, dirty: false });
+  if (tab) {
+    Object.assign(tab, { path, name, text, eol, lastSaved: text, dirty: false });
+    markBom(tab, state.bom);
+  }
 }
 
 function doSave(saveAs) {
@@ -142,7 +145,7 @@ async function saveDocument(requestedSaveAs) {
   const sent = editorEl.value;
   let result;
   try {
-    result = await api.save({ content: sent, saveAs, eol: state.eol });
+    result = await api.save({ content: sent, saveAs, eol: state.eol, bom: state.bom });
   } catch (err) {
     console.error('workspace: save failed', err);
     showFailure('保存', { ok: false, error: String(err) });

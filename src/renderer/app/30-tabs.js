@@ -27,7 +27,14 @@ function makeTab(doc) {
     cursor: 0,
   };
   if (d.isWelcome === true) tab.isWelcome = true;
+  markBom(tab, d.bom === true);
   return tab;
+}
+
+// A tab notes a byte-order mark only when its file has one, as the file records do.
+function markBom(tab, bom) {
+  if (bom) tab.bom = true;
+  else delete tab.bom;
 }
 
 function isBlankPlaceholder(t) {
@@ -40,6 +47,7 @@ function captureTab() {
   if (!tab) return;
   tab.text = editorEl.value;
   tab.eol = state.eol;
+  markBom(tab, state.bom);
   tab.dirty = state.dirty;
   tab.lastSaved = state.lastSaved;
   tab.editorScroll = editorEl.scrollTop;
@@ -52,7 +60,7 @@ function activateTab(t) {
   state.activeKey = t.key;
   state.path = t.path;
   state.name = t.name;
-  setEditorText(t.text, t.eol);
+  setEditorText(t.text, t.eol, t.bom);
   state.lastSaved = t.lastSaved;
   setDirty(t.dirty);
   updateFileLabel();
@@ -72,7 +80,19 @@ function activateTab(t) {
     updateCursor();
   });
   renderTabs();
+  revealActiveTab();
   if (typeof highlightTree === 'function') highlightTree();
+}
+
+// A tab bar wider than the window scrolls: the tab just activated comes into view.
+// Only the bar scrolls; nothing around it moves.
+function revealActiveTab() {
+  const el = tabbarEl.querySelector('.tab.active');
+  if (!el) return;
+  const bar = tabbarEl.getBoundingClientRect();
+  const tab = el.getBoundingClientRect();
+  if (tab.left < bar.left) tabbarEl.scrollLeft -= bar.left - tab.left;
+  else if (tab.right > bar.right) tabbarEl.scrollLeft += tab.right - bar.right;
 }
 
 function restoreTab(t) {

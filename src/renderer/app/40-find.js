@@ -176,7 +176,8 @@ function selectMatch(ordinal) {
   scrollEditorToMatch(start);
 
   for (const mark of previewHits) mark.classList.remove('find-hit-active');
-  const hit = previewHits[findIndex];
+  // An occurrence the preview does not show (an image's alt text) leaves the preview where it is.
+  const hit = previewHitFor(findIndex);
   if (hit) {
     hit.classList.add('find-hit-active');
     centerInPreview(hit);

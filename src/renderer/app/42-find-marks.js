@@ -191,5 +191,6 @@ function highlightPreview() {
   }
   previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
   findUi.previewQuery = query;
-  if (findIndex >= 0 && findIndex < previewHits.length) previewHits[findIndex].classList.add('find-hit-active');
+  const active = findIndex >= 0 ? previewHitFor(findIndex) : null;
+  if (active) active.classList.add('find-hit-active');
 }

@@ -4,6 +4,9 @@ let dragging = false;
 let panelDrag = null; // null, 'sidebar' or 'outline'
 
 const SPLIT_MIN_PANE = 220;
+// Above this length the editor's place is not measured while dragging: each measure lays
+// out the text up to the place once more.
+const SPLIT_KEEP_PLACE_CHARS = 300000;
 const SIDEBAR_MIN_WIDTH = 180;
 const OUTLINE_MIN_WIDTH = 160;
 
@@ -18,6 +21,10 @@ const splitUi = {
   olSplitter: document.getElementById('ol-splitter'),
   // The width each side panel was last dragged to; stored when the drag ends.
   dragged: { sidebar: null, outline: null },
+  // What the editor keeps in view while the divider moves and its text wraps anew: a text
+  // offset and how far its line stood below the top of the view; a frame request pending.
+  anchor: null,
+  keepFrame: 0,
   ready: false,
 };
 
@@ -41,6 +48,7 @@ function initSplitters() {
 
 function startSplitDrag(e) {
   if (e.button !== 0 || state.mode !== 'split') return;
+  splitUi.anchor = editorReadingPlace();
   dragging = true;
   splitUi.splitter.classList.add('dragging');
   document.body.classList.add('resizing');
@@ -72,6 +80,12 @@ function onSplitterMove(e) {
     const max = Math.min(ws.width - SPLIT_MIN_PANE, shared - SPLIT_MIN_PANE);
     const width = Math.max(SPLIT_MIN_PANE, Math.min(max, e.clientX - editorRect.left));
     splitUi.editorPane.style.flex = `0 0 ${width}px`;
+    if (splitUi.anchor && !splitUi.keepFrame) {
+      splitUi.keepFrame = requestAnimationFrame(() => {
+        splitUi.keepFrame = 0;
+        keepReadingPlace();
+      });
+    }
   } else if (panelDrag === 'sidebar') {
     splitUi.dragged.sidebar = applySidebarWidth(e.clientX - ws.left);
   } else {
@@ -85,6 +99,10 @@ function endSplitterDrags() {
     splitUi.splitter.classList.remove('dragging');
     const share = splitUi.editorPane.getBoundingClientRect().width / splitUi.workspace.getBoundingClientRect().width;
     if (share > 0.15 && share < 0.85) storeSplitterValue('md-editor-split-pct', String(share));
+    cancelAnimationFrame(splitUi.keepFrame);
+    splitUi.keepFrame = 0;
+    keepReadingPlace();
+    splitUi.anchor = null;
   }
   if (panelDrag) {
     const drag = PANEL_DRAGS[panelDrag];
@@ -94,6 +112,37 @@ function endSplitterDrags() {
     panelDrag = null;
   }
   document.body.classList.remove('resizing');
+}
+
+// The place the reader is at: the caret's line when it is in view, else the first line
+// in view; null when the editor is not shown or its text is too long to measure.
+function editorReadingPlace() {
+  const editor = editorEl;
+  if (!editor.clientHeight || editor.value.length > SPLIT_KEEP_PLACE_CHARS) return null;
+  const padTop = parseFloat(getComputedStyle(editor).paddingTop) || 0;
+  const view = editor.scrollTop - padTop;
+  const caret = editor.selectionStart;
+  const caretTop = editorLineTop(caret, 0);
+  if (caretTop >= view && caretTop + editorLineHeight() <= view + editor.clientHeight) {
+    return { offset: caret, shift: caretTop - view };
+  }
+  // The first offset whose line starts at or below the top of the view.
+  let lo = 0;
+  let hi = editor.value.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (editorLineTop(mid, 0) >= view) hi = mid;
+    else lo = mid + 1;
+  }
+  return { offset: lo, shift: editorLineTop(lo, 0) - view };
+}
+
+// Puts the kept place back where it stood in the view, after the text has wrapped anew.
+function keepReadingPlace() {
+  const place = splitUi.anchor;
+  if (!place || !editorEl.clientHeight) return;
+  const padTop = parseFloat(getComputedStyle(editorEl).paddingTop) || 0;
+  editorEl.scrollTop = editorLineTop(place.offset, 0) - place.shift + padTop;
 }
 
 function storeSplitterValue(key, value) {

@@ -1,4 +1,4 @@
-// Editor keys and native editing: Tab, list continuation on Enter, Escape for the find bar, `pasteIntoEditor` through the host clipboard, and the engine's own undo, redo, cut and copy.
+// Editor keys and native editing: Tab, list continuation on Enter, Escape for the find bar, `pasteIntoEditor` through the host clipboard, the engine's own undo, redo, cut and copy, and their keys.
 
 // An item line up to the caret: indent, bullet or number marker, white space,
 // an optional task box with white space after it, then the item's own text.
@@ -11,11 +11,24 @@ function insertEditorText(editorEl, text) {
   // A held editor (its documents are on their way to another window) takes nothing.
   if (editorEl.readOnly) return;
   editorEl.focus();
+  closeTypingStep(editorEl);
   if (document.execCommand('insertText', false, text)) return;
   // An engine without the command still gets the text and the input event,
   // though not an undo step.
   editorEl.setRangeText(text, editorEl.selectionStart, editorEl.selectionEnd, 'end');
   editorEl.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: text }));
+}
+
+// WebKit adds an inserted text to the typing just before it, so one undo would take
+// both away. A selection change ends that typing: the caret steps away and back,
+// the view staying where it was.
+function closeTypingStep(editorEl) {
+  const { selectionStart, selectionEnd, selectionDirection, scrollTop, scrollLeft } = editorEl;
+  const away = selectionStart === 0 ? selectionEnd + 1 : 0;
+  editorEl.setSelectionRange(away, away);
+  editorEl.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+  editorEl.scrollTop = scrollTop;
+  editorEl.scrollLeft = scrollLeft;
 }
 
 // The engine's own undo, redo, cut and copy act on the focused field, so the
@@ -98,6 +111,35 @@ function onEditorKeyDown(e) {
   }
 }
 
+// Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo; null for any other key.
+function undoKeyCommand(e) {
+  if (!(e.ctrlKey || e.metaKey) || e.altKey) return null;
+  const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  if (key === 'z') return e.shiftKey ? 'redo' : 'undo';
+  if (key === 'y' && !e.shiftKey) return 'redo';
+  return null;
+}
+
+function isTextField(el) {
+  if (!el) return false;
+  if (el.localName === 'textarea' || el.isContentEditable) return true;
+  return el.localName === 'input' && /^(text|search|url|email|password|tel|number)?$/i.test(el.type || '');
+}
+
+// WebKitGTK gives a text field no undo keys of its own, though the toolbar, the
+// menu and the welcome text advertise them. A text field (the editor, the find
+// field) undoes its own edits; anywhere else the keys act on the editor, as the
+// toolbar's buttons do.
+function onUndoKey(e) {
+  if (e.isComposing || e.keyCode === 229) return;
+  const command = undoKeyCommand(e);
+  if (!command) return;
+  e.preventDefault();
+  if (isTextField(e.target)) document.execCommand(command);
+  else runEditorCommand(command);
+}
+
 function initEditorKeys() {
   document.getElementById('editor').addEventListener('keydown', onEditorKeyDown);
+  window.addEventListener('keydown', onUndoKey);
 }

@@ -36,7 +36,7 @@ Result<Unit> write_bytes_fully(int fd, std::string_view bytes, off_t* offset) {
 
 Result<Unit> write_document(int fd, const Document& document, off_t* offset) {
   Result<Unit> result = Unit{};
-  encode_document(document.content, document.eol, [&](std::string_view piece) {
+  encode_document(document.content, document.eol, document.bom, [&](std::string_view piece) {
     result = write_bytes_fully(fd, piece, offset);
     return result.ok();
   });
@@ -44,7 +44,7 @@ Result<Unit> write_document(int fd, const Document& document, off_t* offset) {
 }
 
 std::uint64_t document_length(const Document& document) {
-  std::uint64_t length = document.content.size();
+  std::uint64_t length = document.content.size() + (document.bom ? 3 : 0);  // EF BB BF
   if (document.eol == "\r\n") {
     length += static_cast<std::uint64_t>(std::count(document.content.begin(), document.content.end(), '\n'));
   }

@@ -35,10 +35,10 @@ FileDialog save_dialog(bool save_as, std::string suggested_path) {
   return dialog;
 }
 
-FileResult save_to(const std::string& target, const std::string& content, std::string eol) {
-  const auto written = write_text_with_eol(target, content, eol);
+FileResult save_to(const std::string& target, const std::string& content, std::string eol, bool bom) {
+  const auto written = write_text_with_eol(target, content, eol, bom);
   if (!written.ok()) return FileResult::failure(written.error());
-  return make_file_result(target, std::string(), std::move(eol));
+  return make_file_result(target, std::string(), std::move(eol), bom);
 }
 
 }  // namespace
@@ -65,6 +65,7 @@ void save_file_command(Invocation& inv) {
   const bool save_as = command_arg_bool(inv, "saveAs");
   std::string eol = command_arg_string(inv, "eol");
   std::optional<std::string> current_path = command_arg_optional_string(inv, "currentPath");
+  const bool bom = command_arg_optional_bool(inv, "bom");
 
   // Cut at the NUL, the path would name another file in the dialog or on disk.
   if (current_path && holds_nul(*current_path)) {
@@ -72,7 +73,7 @@ void save_file_command(Invocation& inv) {
     return;
   }
   if (current_path && !save_as && path_exists(*current_path)) {
-    respond_file_result(inv, save_to(*current_path, content, std::move(eol)));
+    respond_file_result(inv, save_to(*current_path, content, std::move(eol), bom));
     return;
   }
 
@@ -85,8 +86,8 @@ void save_file_command(Invocation& inv) {
     suggested = path_join(documents.value_or("."), kUntitledFileName);
   }
   ask_with_dialog(inv, window, DialogKind::SavePath, save_dialog(save_as, std::move(suggested)),
-                  [content = std::move(content), eol = std::move(eol)](Invocation& answering,
-                                                                       DialogChoice choice) {
+                  [content = std::move(content), eol = std::move(eol), bom](Invocation& answering,
+                                                                            DialogChoice choice) {
                     if (!choice.ok()) {
                       respond_file_result(answering, FileResult::failure(choice.error()));
                     } else if (!choice.value()) {
@@ -94,7 +95,7 @@ void save_file_command(Invocation& inv) {
                     } else {
                       // Written even when the window closed meanwhile: the user
                       // confirmed where the text should go.
-                      respond_file_result(answering, save_to(*choice.value(), content, eol));
+                      respond_file_result(answering, save_to(*choice.value(), content, eol, bom));
                     }
                   });
 }

@@ -22,6 +22,7 @@ Result<std::string> read_regular_file(const std::string& path);
 struct Document {
   std::string_view content;
   std::string_view eol;
+  bool bom = false;  // starts the file with a UTF-8 byte-order mark
 };
 
 // Replaces the contents of the file at `path` with `document`, creating it when missing. An existing

@@ -46,11 +46,13 @@ TextWithEol decode_document(std::string bytes) {
   // Decoding comes first, so only the UTF-8 form of the mark is recognised, once.
   const bool mark = std::string_view(doc.text).substr(0, kByteOrderMark.size()) == kByteOrderMark;
   doc.eol = normalise_line_breaks(doc.text, mark ? kByteOrderMark.size() : 0) ? "\r\n" : "\n";
+  doc.bom = mark;
   return doc;
 }
 
-bool encode_document(std::string_view content, std::string_view eol,
+bool encode_document(std::string_view content, std::string_view eol, bool bom,
                      const std::function<bool(std::string_view)>& write) {
+  if (bom && !write(kByteOrderMark)) return false;
   if (eol != "\r\n") return content.empty() || write(content);
   std::string piece;
   piece.reserve(kPieceBytes);

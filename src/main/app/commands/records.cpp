@@ -79,13 +79,14 @@ std::string last_path_component(std::string_view path) {
   return {};
 }
 
-FileResult make_file_result(std::string_view path, std::string text, std::string eol) {
+FileResult make_file_result(std::string_view path, std::string text, std::string eol, bool bom) {
   FileResult r;
   r.ok = true;
   r.path = valid_utf8(path);
   r.name = valid_utf8(last_path_component(path));
   r.text = std::move(text);
   r.eol = std::move(eol);
+  if (bom) r.bom = true;
   return r;
 }
 
@@ -96,6 +97,7 @@ Json to_json(FileResult result) {
   b.add("name", result.name);
   b.add("text", result.text);
   b.add("eol", result.eol);
+  b.add("bom", result.bom);
   b.add("lossy", result.lossy);
   b.add("error", result.error);
   return b.take();

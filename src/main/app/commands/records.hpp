@@ -21,6 +21,7 @@ struct FileResult {
   std::optional<std::string> name;
   std::optional<std::string> text;
   std::optional<std::string> eol;
+  std::optional<bool> bom;  // set only when true: the file has a byte-order mark
   std::optional<bool> lossy;  // true when reading replaced bytes that were not UTF-8
   std::optional<std::string> error;
 
@@ -52,8 +53,9 @@ struct FolderResult {
 // basename(3), "/" gives "" and "a/." gives "a".
 std::string last_path_component(std::string_view path);
 
-// A success record: the path and its last component as text, `text` and `eol` as given.
-FileResult make_file_result(std::string_view path, std::string text, std::string eol);
+// A success record: the path and its last component as text, `text` and `eol` as given,
+// `bom` written only when true.
+FileResult make_file_result(std::string_view path, std::string text, std::string eol, bool bom = false);
 
 // The records as the JSON objects the page receives: keys in field order, unset
 // fields left out, every string valid UTF-8. Their text form (to_json_text) is

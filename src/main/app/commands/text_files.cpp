@@ -12,14 +12,15 @@ Result<TextWithEol> read_text_with_eol(const std::string& path) {
 }
 
 Result<Unit> write_text_with_eol(const std::string& path, std::string_view content,
-                                 std::string_view eol) {
-  return replace_file_contents(path, Document{content, eol});
+                                 std::string_view eol, bool bom) {
+  return replace_file_contents(path, Document{content, eol, bom});
 }
 
 FileResult read_file_result(const std::string& path) {
   auto read = read_text_with_eol(path);
   if (!read.ok()) return FileResult::failure(read.error());
-  FileResult result = make_file_result(path, std::move(read.value().text), std::move(read.value().eol));
+  FileResult result = make_file_result(path, std::move(read.value().text), std::move(read.value().eol),
+                                       read.value().bom);
   if (read.value().lossy) result.lossy = true;
   return result;
 }
@@ -33,12 +34,13 @@ void write_text_file_command(Invocation& inv) {
   const std::string path = command_arg_string(inv, "path");
   const std::string content = command_arg_string(inv, "content");
   std::string eol = command_arg_string(inv, "eol");
-  const auto written = write_text_with_eol(path, content, eol);
+  const bool bom = command_arg_optional_bool(inv, "bom");
+  const auto written = write_text_with_eol(path, content, eol, bom);
   if (!written.ok()) {
     respond_file_result(inv, FileResult::failure(written.error()));
     return;
   }
-  respond_file_result(inv, make_file_result(path, std::string(), std::move(eol)));
+  respond_file_result(inv, make_file_result(path, std::string(), std::move(eol), bom));
 }
 
 }  // namespace norvane

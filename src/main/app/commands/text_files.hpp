@@ -13,7 +13,7 @@ namespace norvane {
 
 Result<TextWithEol> read_text_with_eol(const std::string& path);
 Result<Unit> write_text_with_eol(const std::string& path, std::string_view content,
-                                 std::string_view eol);
+                                 std::string_view eol, bool bom = false);
 
 // The record of reading `path` as a document: its text and line ending, `lossy` set
 // when bytes that were not UTF-8 had to be replaced; or the failure.

@@ -8,4 +8,7 @@ namespace norvane {
 
 void close_requested_hook(App& app, const WindowRef& window, WindowEvent& event);
 
+// A request that came before the window's page listened reaches it once it listens.
+void close_listener_hook(App& app, const WindowRef& window, const std::string& event);
+
 }  // namespace norvane

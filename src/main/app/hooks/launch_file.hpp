@@ -14,7 +14,8 @@ void page_load_hook(App& app, const WindowRef& window, PageLoadStage stage);
 // Announces the first start-up argument that names a regular file, if any.
 void open_launch_file(App& app, const std::vector<std::string>& args);
 
-// A later launch: focus window "main" and announce its first argument when it is a file.
+// A later launch: focus window "main" and announce its first argument when it is a
+// file; a relative one counts from `cwd`, the later launch's working directory.
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);
 
 }  // namespace norvane

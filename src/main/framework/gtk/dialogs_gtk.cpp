@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace norvane {
 namespace {
@@ -89,8 +91,24 @@ void suggest_path(GtkFileChooser* chooser, const std::string& path) {
   g_object_unref(file);
 }
 
+// One shown file dialog. Its answer comes from the "response" signal, or, when the
+// chooser's window is destroyed without one (by the window manager, or by another
+// client), as dismissed: every later dialog waits in the queue for this answer.
+struct ShownFileDialog {
+  PathAnswer finished;
+  bool answered = false;
+};
+
+constexpr const char* kAnswerKey = "norvane-answer";
+
+void answer_file_dialog(ShownFileDialog* shown, std::optional<std::string> path) {
+  if (std::exchange(shown->answered, true)) return;
+  PathAnswer finished = std::move(shown->finished);
+  guarded("a file dialog's answer", [&] { finished(std::move(path)); });
+}
+
 void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
-  std::unique_ptr<PathAnswer> finished(static_cast<PathAnswer*>(data));
+  auto* shown = static_cast<ShownFileDialog*>(data);
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
     // None for an answer that is not a local file.
@@ -99,14 +117,65 @@ void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
       g_free(name);
     }
   }
-  g_object_unref(native);
-  guarded("a file dialog's answer", [&] { (*finished)(std::move(path)); });
+  answer_file_dialog(shown, std::move(path));
 }
 
-void on_box_response(GtkDialog* box, gint, gpointer data) {
-  std::unique_ptr<std::function<void()>> finished(static_cast<std::function<void()>*>(data));
-  gtk_widget_destroy(GTK_WIDGET(box));
-  guarded("a message box's answer", [&] { (*finished)(); });
+// The native dialog is kept, not released, once its window was destroyed without an
+// answer: it may still point at that window, which it would destroy again.
+void on_chooser_window_destroyed(GtkWidget*, gpointer native) {
+  auto* shown = static_cast<ShownFileDialog*>(g_object_get_data(G_OBJECT(native), kAnswerKey));
+  if (shown != nullptr) answer_file_dialog(shown, std::nullopt);
+}
+
+// The native dialog owns the answer's record and drops it when it goes.
+void release_file_dialog(gpointer data) {
+  auto* shown = static_cast<ShownFileDialog*>(data);
+  answer_file_dialog(shown, std::nullopt);
+  delete shown;
+}
+
+gboolean unref_native_dialog(gpointer native) {
+  g_object_unref(native);
+  return G_SOURCE_REMOVE;
+}
+
+// Released from an idle callback, never from inside its own signal emission.
+void on_file_answered(GtkNativeDialog* native, gint, gpointer) {
+  g_idle_add(unref_native_dialog, native);
+}
+
+// Without a portal the chooser is a window of this process, made with the native dialog;
+// with one it lives in another process, which answers even when it is closed.
+std::vector<GtkWindow*> new_toplevels(GList* before) {
+  std::vector<GtkWindow*> appeared;
+  GList* now = gtk_window_list_toplevels();
+  for (GList* l = now; l != nullptr; l = l->next) {
+    if (g_list_find(before, l->data) == nullptr) appeared.push_back(GTK_WINDOW(l->data));
+  }
+  g_list_free(now);
+  return appeared;
+}
+
+// A message box answers once: by its button, or as 0 when its window is destroyed.
+struct ShownBox {
+  std::function<void()> finished;
+};
+
+void answer_box(ShownBox* shown) {
+  if (!shown->finished) return;
+  std::function<void()> finished = std::move(shown->finished);
+  shown->finished = nullptr;
+  guarded("a message box's answer", [&] { finished(); });
+}
+
+void on_box_response(GtkDialog* box, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(box)); }
+
+void on_box_destroyed(GtkWidget*, gpointer data) { answer_box(static_cast<ShownBox*>(data)); }
+
+void release_box(gpointer data, GClosure*) {
+  auto* shown = static_cast<ShownBox*>(data);
+  answer_box(shown);
+  delete shown;
 }
 
 class GtkDialogService final : public DialogService {
@@ -119,6 +188,7 @@ class GtkDialogService final : public DialogService {
 
  protected:
   void show_file_dialog(DialogKind kind, const FileDialog& dialog, PathAnswer finished) override {
+    GList* before = gtk_window_list_toplevels();
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(dialog.title.c_str(), nullptr, action_for(kind), nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -129,17 +199,25 @@ class GtkDialogService final : public DialogService {
       gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
       suggest_path(chooser, dialog.file_name.value_or(""));
     }
-    g_signal_connect(native, "response", G_CALLBACK(on_file_response),
-                     new PathAnswer(std::move(finished)));
+    auto* shown = new ShownFileDialog{std::move(finished)};
+    g_object_set_data_full(G_OBJECT(native), kAnswerKey, shown, release_file_dialog);
+    g_signal_connect(native, "response", G_CALLBACK(on_file_response), shown);
+    g_signal_connect_after(native, "response", G_CALLBACK(on_file_answered), nullptr);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    for (GtkWindow* window : new_toplevels(before)) {
+      g_signal_connect_object(window, "destroy", G_CALLBACK(on_chooser_window_destroyed), native,
+                              GConnectFlags(0));
+    }
+    g_list_free(before);
   }
 
   void show_message_box(const MessageBoxSpec& box, std::function<void()> finished) override {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GtkDialogFlags(0), GTK_MESSAGE_INFO,
                                                GTK_BUTTONS_OK, "%s", box.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), box.title.c_str());
-    g_signal_connect(dialog, "response", G_CALLBACK(on_box_response),
-                     new std::function<void()>(std::move(finished)));
+    g_signal_connect(dialog, "response", G_CALLBACK(on_box_response), nullptr);
+    g_signal_connect_data(dialog, "destroy", G_CALLBACK(on_box_destroyed),
+                          new ShownBox{std::move(finished)}, release_box, GConnectFlags(0));
     gtk_widget_show(dialog);
   }
 };
