@@ -35,6 +35,7 @@ int main() {
   AppBuilder builder;
   builder.plugin(make_dialog_plugin())
       .on_page_load(page_load_hook)
+      .on_page_facts(launch_file_facts)
       .plugin(make_single_instance_plugin(NORVANE_SECOND_INSTANCE))
       .plugin(make_updater_plugin())
       .invoke_handler(command_dispatcher)

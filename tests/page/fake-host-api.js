@@ -13,6 +13,7 @@
 //   failures   { command: text } commands that reject with that text
 //   absent     true: inject nothing, as if the host had failed to provide its API
 //   held       [command, ...] commands whose answers are held back until released
+//   startup    the host's start-up facts for the page, such as { launchFile: true }
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -256,7 +257,7 @@
     },
   };
 
-  window.hostApi = Object.freeze({ invoke, listen, emit, window: currentWindow });
+  window.hostApi = Object.freeze({ invoke, listen, emit, window: currentWindow, startup: Object.freeze(copy(config.startup || {})) });
 
   // The test's side: send host events, read what the page did, inspect the host's state.
   const fake = {
