@@ -51,6 +51,7 @@ function isVoidTag(html, at) {
 }
 
 function replaceWholePreview(html, blocks) {
+  stopPreviewFill();
   previewEl.innerHTML = html;
   shownBlocks = blocks;
   shownEdges = blocks && blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
@@ -76,12 +77,20 @@ function renumberHeadings(el, html) {
   });
 }
 
+// Answers true when a long preview is still going in by parts (see `fillPreviewFrom`).
 function showPreviewHtml(html) {
   const blocks = splitTopLevelBlocks(html);
+  // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
+  stopPreviewFill();
   const old = shownBlocks;
   if (!blocks || !previewStillShows(old)) {
-    replaceWholePreview(html, blocks);
-    return;
+    if (!blocks || html.length <= FILL_FROM_CHARS) {
+      replaceWholePreview(html, blocks);
+      return false;
+    }
+    previewEl.textContent = '';
+    shownEdges = null;
+    return fillPreviewFrom(blocks, 0);
   }
   const elements = previewEl.children;
   const same = (k, j) => old[k] === blocks[j] || (sameBesideLines(old[k], blocks[j]) && (renumberHeadings(elements[k], blocks[j]), true));
@@ -94,7 +103,7 @@ function showPreviewHtml(html) {
   const newEnd = blocks.length - s;
   if (p === oldEnd && p === newEnd) {
     shownBlocks = blocks;
-    return;
+    return false;
   }
 
   // Everything between the last kept block of the start and the first kept block
@@ -105,6 +114,11 @@ function showPreviewHtml(html) {
   if (s > 0) range.setEndBefore(elements[oldEnd]);
   else range.setEnd(previewEl, previewEl.childNodes.length);
   range.deleteContents();
+  // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.
+  if (s === 0 && blocksLength(blocks, p, newEnd) > FILL_FROM_CHARS) {
+    shownEdges = null;
+    return fillPreviewFrom(blocks, p);
+  }
   const middle = blocks.slice(p, newEnd).join('\n');
   const text = middle === ''
     ? (p > 0 && s > 0 ? '\n' : '')
@@ -116,4 +130,5 @@ function showPreviewHtml(html) {
   }
   shownBlocks = blocks;
   shownEdges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+  return false;
 }
