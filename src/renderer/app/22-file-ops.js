@@ -7,6 +7,13 @@ let saveInFlight = null;
 // open mode "windows"), so a save answer never lands on a document it was not for.
 let docGeneration = 0;
 
+// Above this length typing in the editor is slow: on every key WebKit lays out all the text
+// after the caret again (about 0.4 ms per KB here; 1 MB at the top: half a second a key).
+// Such a document still opens, with a word about it. The host refuses files far larger,
+// which a page cannot hold (its text says so, and the user is told).
+const SLOW_EDITING_CHARS = 1024 * 1024;
+const TOO_LARGE_PREFIX = '文件过大';
+
 async function doNew() {
   if (state.dirty) {
     const answer = await api.message({
@@ -37,6 +44,7 @@ async function doOpen() {
     return;
   }
   if (result && result.ok && await mayReplaceDocument()) applyOpened(result);
+  else explainRefusal(result);
 }
 
 async function doOpenPath(path) {
@@ -48,6 +56,15 @@ async function doOpenPath(path) {
     return;
   }
   if (result && result.ok && await mayReplaceDocument()) applyOpened(result);
+  else explainRefusal(result);
+}
+
+// A file refused for its size is the one failed open that the user hears of: nothing else
+// would tell why the document never came.
+function explainRefusal(result) {
+  if (result && result.ok === false && typeof result.error === 'string' && result.error.startsWith(TOO_LARGE_PREFIX)) {
+    toast(result.error);
+  }
 }
 
 // With one document per window an opened file takes the place of the window's
@@ -71,6 +88,15 @@ function applyOpened(result) {
   if (typeof highlightTree === 'function') highlightTree();
   if (typeof syncDirForFile === 'function') syncDirForFile(result.path);
   toast('已打开 ' + (result.name || ''));
+  const length = typeof result.text === 'string' ? result.text.length : 0;
+  if (length > SLOW_EDITING_CHARS) {
+    api.message({
+      message: '文档较大，编辑会变慢',
+      detail: '「' + (result.name || '未命名') + '」有 ' + countFormat.format(length) + ' 个字符。\n' +
+        '这么长的文档，每次按键都要重新排版光标之后的全部文字，可能要等上一会儿；预览会分段生成。',
+      buttons: ['知道了'],
+    });
+  }
 }
 
 function replaceDocument(result) {

@@ -20,7 +20,7 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 
 Failure not_regular_failure() { return Failure{"不是普通文件，无法打开"}; }
 
-Failure too_large_failure() { return Failure{"文件过大（超过 256 MiB），无法打开"}; }
+Failure too_large_failure() { return Failure{"文件过大（超过 16 MiB），无法打开"}; }
 
 class Fd {
  public:

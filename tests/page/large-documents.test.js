@@ -1,10 +1,11 @@
-// A long document's preview: it goes in by parts and ends exactly as the renderer's output;
-// the outline, find marks, scroll sync and heading jumps work on it.
+// Large documents: the preview goes in by parts and ends exactly as the renderer's output;
+// the outline, find marks, scroll sync and heading jumps work on it; a document that is slow
+// to edit opens with a word about it, and one too large to open is explained.
 'use strict';
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { useBrowser } = require('./harness');
+const { useBrowser, questions, answer, recordToasts, toasts, settle } = require('./harness');
 const { withPanes, nextFrames } = require('./panes-fixture');
 
 const session = useBrowser();
@@ -124,5 +125,33 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
       return box.scrollHeight - box.clientHeight - box.scrollTop;
     });
     assert.ok(end < 2, `preview ${end} px from its end`);
+  });
+});
+
+test('a document slow to edit opens with a notice; a file too large to open is explained, not silently dropped', async () => {
+  const big = 'x'.repeat(1024 * 1024 + 1);
+  const host = {
+    files: { '/docs/big.md': big, '/docs/small.md': 'x'.repeat(1024 * 1024) },
+    answers: {},
+  };
+  await session.withWorkspace({ host }, async ({ page, host: fake }) => {
+    await recordToasts(page);
+    await page.evaluate(() => doOpenPath('/docs/small.md'));
+    assert.deepEqual(await questions(page), []);
+    await page.evaluate(() => doOpenPath('/docs/big.md'));
+    const [question] = await questions(page);
+    assert.equal(question.message, '文档较大，编辑会变慢');
+    assert.match(question.detail, /^「big\.md」有 1,048,577 个字符。/);
+    assert.deepEqual(question.buttons, ['知道了']);
+    await answer(page, '知道了');
+    assert.equal(await page.evaluate(() => document.getElementById('editor').value.length), big.length);
+
+    await fake.setAnswer('read_text_file', { ok: false, error: '文件过大（超过 16 MiB），无法打开' });
+    await page.evaluate(() => doOpenPath('/docs/huge.md'));
+    await fake.setAnswer('read_text_file', { ok: false, error: '系统找不到指定的文件。 (os error 2)' });
+    await page.evaluate(() => doOpenPath('/docs/gone.md'));
+    await settle(page);
+    assert.deepEqual(await toasts(page), ['已打开 small.md', '已打开 big.md', '文件过大（超过 16 MiB），无法打开']);
+    assert.equal(await page.evaluate(() => state.tabs.map((t) => t.name).join()), 'small.md,big.md');
   });
 });
