@@ -16,50 +16,21 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { Program, sleep, until } = require('../tests/e2e/program');
 const { makeLongDocument } = require('./render-long-document.js');
+const { processStartMs, descendants, pssKiB } = require('./processes');
 
 const RUNS = Number(process.env.RUNS || 3);
 const KEYS = Number(process.env.KEYS || 12);
 const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const SIZES = SIZES_KB.length ? SIZES_KB : [100, 230, 1024, 10240];
-const TICKS = 100; // USER_HZ on Linux
 
 const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
 const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
-
-function bootTimeMs() {
-  const line = fs.readFileSync('/proc/stat', 'utf8').split('\n').find((l) => l.startsWith('btime '));
-  return Number(line.split(' ')[1]) * 1000;
-}
-
-function processStartMs(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return bootTimeMs() + (Number(fields[19]) * 1000) / TICKS;
-}
-
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch { /* gone meanwhile */ }
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) || []));
-  return all;
-}
 
 function webProcessPssMiB(pid) {
   let kib = 0;
   for (const p of descendants(pid)) {
     try {
-      if (!fs.readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProces')) continue;
-      const m = fs.readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-      if (m) kib += Number(m[1]);
+      if (fs.readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('WebKitWebProces')) kib += pssKiB(p);
     } catch { /* gone meanwhile */ }
   }
   return kib / 1024;
