@@ -35,20 +35,17 @@ function stopPreviewFill() {
   previewFill.timer = 0;
 }
 
-// The preview shows exactly `blocks[0..from)`; the rest follows by parts. Answers true when
-// parts are still to come: whoever reads the preview then hears of it in `previewFilled`.
+// The preview shows exactly `blocks[0..from)`; the first screens follow at once and the rest
+// by parts, after which what reads the preview catches up (`previewFilled`). The render that
+// started it has already read the first part.
 function fillPreviewFrom(blocks, from) {
   stopPreviewFill();
   shownBlocks = blocks.slice(0, from);
   previewFill.blocks = blocks;
   previewFill.next = from;
   appendPreviewParts(FILL_FIRST_CHARS, Infinity);
-  if (previewFill.next < blocks.length) {
-    previewFill.timer = setTimeout(continuePreviewFill, 0);
-    return true;
-  }
-  finishPreviewFill();
-  return false;
+  if (previewFill.next < blocks.length) previewFill.timer = setTimeout(continuePreviewFill, 0);
+  else finishPreviewFill();
 }
 
 function continuePreviewFill() {

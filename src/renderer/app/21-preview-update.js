@@ -77,7 +77,6 @@ function renumberHeadings(el, html) {
   });
 }
 
-// Answers true when a long preview is still going in by parts (see `fillPreviewFrom`).
 function showPreviewHtml(html) {
   const blocks = splitTopLevelBlocks(html);
   // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
@@ -86,11 +85,11 @@ function showPreviewHtml(html) {
   if (!blocks || !previewStillShows(old)) {
     if (!blocks || html.length <= FILL_FROM_CHARS) {
       replaceWholePreview(html, blocks);
-      return false;
+    } else {
+      previewEl.textContent = '';
+      fillPreviewFrom(blocks, 0);
     }
-    previewEl.textContent = '';
-    shownEdges = null;
-    return fillPreviewFrom(blocks, 0);
+    return;
   }
   const elements = previewEl.children;
   const same = (k, j) => old[k] === blocks[j] || (sameBesideLines(old[k], blocks[j]) && (renumberHeadings(elements[k], blocks[j]), true));
@@ -103,7 +102,7 @@ function showPreviewHtml(html) {
   const newEnd = blocks.length - s;
   if (p === oldEnd && p === newEnd) {
     shownBlocks = blocks;
-    return false;
+    return;
   }
 
   // Everything between the last kept block of the start and the first kept block
@@ -116,8 +115,8 @@ function showPreviewHtml(html) {
   range.deleteContents();
   // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.
   if (s === 0 && blocksLength(blocks, p, newEnd) > FILL_FROM_CHARS) {
-    shownEdges = null;
-    return fillPreviewFrom(blocks, p);
+    fillPreviewFrom(blocks, p);
+    return;
   }
   const middle = blocks.slice(p, newEnd).join('\n');
   const text = middle === ''
@@ -130,5 +129,4 @@ function showPreviewHtml(html) {
   }
   shownBlocks = blocks;
   shownEdges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
-  return false;
 }
