@@ -1,23 +1,9 @@
 'use strict';
 // Start-up time and memory of the editor; see bench/startup.
-const fs = require('node:fs');
 const { Program, sleep } = require('../tests/e2e/program');
-const { treePssKiB, median } = require('./process-memory');
+const { processStartMs, treePssKiB, median } = require('./processes');
 
 const RUNS = Number(process.env.RUNS || 5);
-const TICKS = 100; // USER_HZ on Linux
-
-function bootTimeMs() {
-  const line = fs.readFileSync('/proc/stat', 'utf8').split('\n').find((l) => l.startsWith('btime '));
-  return Number(line.split(' ')[1]) * 1000;
-}
-
-function processStartMs(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return bootTimeMs() + (Number(fields[19]) * 1000) / TICKS;
-}
-
 (async () => {
   const times = [];
   const memory = [];

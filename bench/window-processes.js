@@ -2,7 +2,7 @@
 // Memory of further windows: all windows in one shared web process (as the program
 // runs) against a web process of each window's own; see bench/window-processes.
 const { Program, sleep } = require('../tests/e2e/program');
-const { descendants, webProcesses, pssKiB } = require('../tests/e2e/processes');
+const { descendants, webProcesses, pssKiB } = require('./processes');
 
 const WINDOWS = Number(process.env.WINDOWS || 4);
 const SETTLE_MS = 1500;

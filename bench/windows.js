@@ -4,7 +4,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { Program, makeHome, sleep } = require('../tests/e2e/program');
-const { treePssKiB, median } = require('./process-memory');
+const { treePssKiB, median } = require('./processes');
 
 const RUNS = Number(process.env.RUNS || 5);
 

@@ -55,6 +55,7 @@ int main() {
   AppBuilder builder;
   builder.plugin(make_dialog_plugin())
       .on_page_load(on_page_load)
+      .on_page_facts(launch_file_facts)
       .plugin(make_single_instance_plugin(NORVANE_SECOND_INSTANCE))
       .plugin(make_updater_plugin(NORVANE_UPDATE_OPTIONS))
       .invoke_handler(command_dispatcher)

@@ -239,6 +239,8 @@
     openNewWindow: (path) => invoke('open_new_window', { path }),
     newWindow: () => invoke('open_new_window', { path: null }),
     closeWindow: () => invoke('force_close', {}),
+    // The host will announce a start-up file to this page: start-up shows it first.
+    launchFileComing: Boolean(hostApi.startup && hostApi.startup.launchFile === true),
     getOpenMode: readStoredOpenMode,
     setOpenMode: applyOpenMode,
     onExport(fn) { exportHandler = typeof fn === 'function' ? fn : null; },

@@ -48,6 +48,8 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
   const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('notes.md')).length === 1 && windowsTitled(TITLE('notes.md')));
   assert.deepEqual(await documents(program), { path: file, text: '# 标题\n\n第一段\n', dirty: false, files: ['notes.md'], questions: [] });
   assert.equal(await program.eval("return document.querySelector('#preview h1').textContent"), '标题');
+  // The page knew at start-up that the file was coming, and never showed the welcome text.
+  assert.deepEqual(await program.eval('return [hostApi.startup, state.tabs.some((t) => t.isWelcome)]'), [{ launchFile: true }, false]);
 
   xdotool('windowfocus', '--sync', id);
   await clickOn(program, id, "() => document.getElementById('editor')");
@@ -246,7 +248,7 @@ test('a failed open and a failed save say why in a notice, and the text stays', 
     const shown = await notice(program);
     return shown && shown.startsWith(action) && shown;
   });
-  assert.equal(await failureNotice('打开失败'), '打开失败：文件过大（超过 256 MiB），无法打开');
+  assert.equal(await failureNotice('打开失败'), '打开失败：文件过大（超过 16 MiB），无法打开');
 
   // The file turns into a folder behind the editor's back: the save cannot go there.
   xdotool('windowfocus', '--sync', id);

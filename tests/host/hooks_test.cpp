@@ -66,6 +66,17 @@ TEST_F(HooksTest, StartUpAnnouncesTheFirstArgumentThatIsAFile) {
   }
 }
 
+TEST_F(HooksTest, OnlyMainIsToldOfAStartUpFileAndOnlyUntilItWasAnnounced) {
+  const std::vector<std::string> with_file = {"prog", p("missing.md"), p("a.md")};
+  EXPECT_TRUE(launch_file_coming(WindowRef{"main"}, with_file));
+  EXPECT_FALSE(launch_file_coming(WindowRef{"win-1"}, with_file));
+  EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog", p("folder")}));
+  EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog"}));
+  // After the first finished load a reload of "main" waits for nothing.
+  page_load_hook(*app, WindowRef{"main"}, PageLoadStage::Finished);
+  EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, with_file));
+}
+
 TEST_F(HooksTest, SecondLaunchFocusesMainAndLooksOnlyAtItsFirstArgument) {
   on_second_instance(*app, {"prog"}, "/");
   on_second_instance(*app, {"prog", p("missing.md"), p("a.md")}, "/");

@@ -187,9 +187,12 @@ TEST_F(TextFilesTest, AFileOverTheSizeLimitIsRefusedWithAClearText) {
   const std::string big = dir_ / "big.md";
   const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, 256ll * 1024 * 1024 + 1), 0);  // sparse: takes no room
+  ASSERT_EQ(::ftruncate(fd, 16ll * 1024 * 1024 + 1), 0);  // sparse: takes no room
   ::close(fd);
-  EXPECT_EQ(record("read_text_file", {{"path", big}}), failure("文件过大（超过 256 MiB），无法打开"));
+  EXPECT_EQ(record("read_text_file", {{"path", big}}), failure("文件过大（超过 16 MiB），无法打开"));
+  // Exactly at the limit is still read.
+  ASSERT_EQ(::truncate(big.c_str(), 16ll * 1024 * 1024), 0);
+  EXPECT_EQ(record("read_text_file", {{"path", big}}).value("ok", false), true);
 }
 
 TEST_F(TextFilesTest, LinksAreFollowedWhenReading) {

@@ -205,6 +205,44 @@ test('a file that arrives while the page starts is not replaced by the welcome d
   });
 });
 
+// Records the text of every heading that the preview ever showed.
+function recordPreviewHeadings(page) {
+  return page.addInitScript(() => {
+    window.__headingsSeen = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      new MutationObserver(() => {
+        for (const h of document.querySelectorAll('#preview h1')) window.__headingsSeen.push(h.textContent);
+      }).observe(document.getElementById('preview'), { childList: true, subtree: true });
+    });
+  });
+}
+
+test('an announced start-up file is the first document: the welcome text never shows before it', async () => {
+  const host = { startup: { launchFile: true }, files: { '/notes/launch.md': '# 启动文件' } };
+  await withPage({ host, beforeLoad: recordPreviewHeadings }, async ({ page, host: fake }) => {
+    await page.waitForTimeout(300);
+    assert.deepEqual(await page.evaluate(() => [state.tabs.length, document.getElementById('editor').value]), [0, '']);
+    await fake.send('open-external', '/notes/launch.md');
+    await page.waitForFunction(() => state.tabs.length === 1);
+    const doc = await firstDocument(page);
+    assert.deepEqual(doc.tabs, [{ path: '/notes/launch.md', name: 'launch.md', eol: '\n', welcome: false, dirty: false }]);
+    assert.equal(doc.focus, 'editor');
+    assert.deepEqual(await page.evaluate(() => [...new Set(window.__headingsSeen)]), ['启动文件']);
+  });
+});
+
+test('when the announced start-up file cannot be opened, or is never announced, the welcome text follows', async () => {
+  for (const announce of [true, false]) {
+    await withPage({ host: { startup: { launchFile: true } } }, async ({ page, host: fake }) => {
+      if (announce) await fake.send('open-external', '/gone.md');
+      await page.waitForFunction(() => state.tabs.length === 1, null, { timeout: 5000 });
+      const doc = await firstDocument(page);
+      assert.equal(doc.tabs[0].welcome, true);
+      assert.equal(doc.focus, 'editor');
+    });
+  }
+});
+
 test('without the host API the page shows only its markup and loads no document', async () => {
   await withPage({ host: { absent: true } }, async ({ page }) => {
     const seen = await page.evaluate(() => [document.getElementById('editor').value, state.tabs.length,

@@ -17,6 +17,7 @@
 //   others     [{label, docs}] answers of other windows to a gathering, given before this one's
 //   heldEvents { event: payload } events the host kept for the page, delivered the moment
 //              the page listens for them (as a close request from before the page listened)
+//   startup    the host's start-up facts for the page, such as { launchFile: true }
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -304,7 +305,7 @@
     },
   };
 
-  window.hostApi = Object.freeze({ invoke, listen, emit, window: currentWindow });
+  window.hostApi = Object.freeze({ invoke, listen, emit, window: currentWindow, startup: Object.freeze(copy(config.startup || {})) });
 
   // The test's side: send host events, read what the page did, inspect the host's state.
   const fake = {

@@ -154,6 +154,11 @@ void App::page_load(const WindowRef& window, PageLoadStage stage) {
   if (hooks_.page_load) hooks_.page_load(*this, window, stage);
 }
 
+Json App::page_facts(const WindowRef& window) const {
+  Json facts = hooks_.page_facts ? hooks_.page_facts(*this, window) : Json::object();
+  return facts.is_object() ? facts : Json::object();
+}
+
 bool App::close_requested(const WindowRef& window) {
   WindowEvent event(WindowEvent::Kind::CloseRequested);
   for (auto& hook : hooks_.window_events) hook(*this, window, event);
@@ -217,6 +222,11 @@ AppBuilder& AppBuilder::invoke_handler(CommandHandler handler) {
 
 AppBuilder& AppBuilder::on_window_event(WindowEventHook hook) {
   hooks_.window_events.push_back(std::move(hook));
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_page_facts(PageFactsHook hook) {
+  hooks_.page_facts = std::move(hook);
   return *this;
 }
 

@@ -40,6 +40,9 @@ using PageLoadHook = std::function<void(App&, const WindowRef&, PageLoadStage)>;
 using WindowEventHook = std::function<void(App&, const WindowRef&, WindowEvent&)>;
 // Called after a window's page has registered a listener for the named event.
 using ListenHook = std::function<void(App&, const WindowRef&, const std::string& event)>;
+// Facts a window's page needs while its scripts start, before any message could ask:
+// a JSON object that the injected script offers the page as `hostApi.startup`.
+using PageFactsHook = std::function<Json(const App&, const WindowRef&)>;
 // Answers true when it took the invocation over (and answers it, now or later);
 // false for a name it does not know, leaving the invocation unanswered.
 using CommandHandler = std::function<bool(Invocation&)>;
@@ -78,6 +81,7 @@ class App {
     CommandHandler command_handler;
     std::vector<WindowEventHook> window_events;
     std::vector<ListenHook> listens;
+    PageFactsHook page_facts;
   };
 
   App(AppContext context, std::unique_ptr<Platform> platform, Hooks hooks);
@@ -102,6 +106,8 @@ class App {
   void page_message(const WindowRef& window, bool own_origin, const std::string& message_json,
                     AnswerSink sink);
   void page_load(const WindowRef& window, PageLoadStage stage);
+  // The start-up facts for a window's page (an object, empty without a hook).
+  Json page_facts(const WindowRef& window) const;
   // Returns true when the close request may go on (no hook held it).
   bool close_requested(const WindowRef& window);
   void window_destroyed(const WindowRef& window);
@@ -139,6 +145,7 @@ class AppBuilder {
   AppBuilder& invoke_handler(CommandHandler handler);
   AppBuilder& on_window_event(WindowEventHook hook);
   AppBuilder& on_listen(ListenHook hook);
+  AppBuilder& on_page_facts(PageFactsHook hook);
   // Builds the application and sets every plug-in up in registration order.
   std::unique_ptr<App> build(AppContext context,
                              std::unique_ptr<Platform> platform = make_desktop_platform());

@@ -70,7 +70,7 @@
 
   Object.defineProperty(window, '__norvaneDeliver', { value: deliver });
   Object.defineProperty(window, 'hostApi', {
-    value: Object.freeze({ invoke, listen, emit, window: currentWindow }),
+    value: Object.freeze({ invoke, listen, emit, window: currentWindow, startup: Object.freeze({ ...init.startup }) }),
     enumerable: true,
   });
 })();

@@ -51,6 +51,7 @@ function isVoidTag(html, at) {
 }
 
 function replaceWholePreview(html, blocks) {
+  stopPreviewFill();
   previewEl.innerHTML = html;
   shownBlocks = blocks;
   shownEdges = blocks && blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
@@ -78,9 +79,16 @@ function renumberHeadings(el, html) {
 
 function showPreviewHtml(html) {
   const blocks = splitTopLevelBlocks(html);
+  // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
+  stopPreviewFill();
   const old = shownBlocks;
   if (!blocks || !previewStillShows(old)) {
-    replaceWholePreview(html, blocks);
+    if (!blocks || html.length <= FILL_FROM_CHARS) {
+      replaceWholePreview(html, blocks);
+    } else {
+      previewEl.textContent = '';
+      fillPreviewFrom(blocks, 0);
+    }
     return;
   }
   const elements = previewEl.children;
@@ -105,6 +113,11 @@ function showPreviewHtml(html) {
   if (s > 0) range.setEndBefore(elements[oldEnd]);
   else range.setEnd(previewEl, previewEl.childNodes.length);
   range.deleteContents();
+  // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.
+  if (s === 0 && blocksLength(blocks, p, newEnd) > FILL_FROM_CHARS) {
+    fillPreviewFrom(blocks, p);
+    return;
+  }
   const middle = blocks.slice(p, newEnd).join('\n');
   const text = middle === ''
     ? (p > 0 && s > 0 ? '\n' : '')

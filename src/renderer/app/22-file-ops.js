@@ -17,6 +17,12 @@ function showFailure(action, result) {
   toast(action + '失败：' + (result.error || '未知错误'), TOAST_LONG_MS);
 }
 
+// Above this length typing in the editor is slow: on every key WebKit lays out all the text
+// after the caret again (about 0.4 ms per KB here; 1 MB at the top: half a second a key).
+// Such a document still opens, with a word about it. The host refuses files far larger,
+// which a page cannot hold (its text says so, and the user is told).
+const SLOW_EDITING_CHARS = 1024 * 1024;
+
 async function doNew() {
   if (state.dirty) {
     const answer = await api.message({
@@ -89,6 +95,15 @@ function applyOpened(result) {
     toast(LOSSY_NOTICE, TOAST_LONG_MS);
   } else {
     toast('已打开 ' + (result.name || ''));
+  }
+  const length = typeof result.text === 'string' ? result.text.length : 0;
+  if (length > SLOW_EDITING_CHARS) {
+    api.message({
+      message: '文档较大，编辑会变慢',
+      detail: '「' + (result.name || '未命名') + '」有 ' + countFormat.format(length) + ' 个字符。\n' +
+        '这么长的文档，每次按键都要重新排版光标之后的全部文字，可能要等上一会儿；预览会分段生成。',
+      buttons: ['知道了'],
+    });
   }
 }
 

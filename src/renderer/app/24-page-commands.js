@@ -2,10 +2,32 @@
 
 let closeConfirmRunning = false;
 
+// The start-up file: the host announces it once the page has loaded, and start-up shows
+// it as the window's first document. `arrived` settles with the announcement, `opened`
+// once its open has finished, whatever it found.
+const launchFile = { arrived: null, opened: null, settleArrived: null, settleOpened: null };
+
+function launchFileSignals() {
+  if (!launchFile.arrived) {
+    launchFile.arrived = new Promise((resolve) => { launchFile.settleArrived = resolve; });
+    launchFile.opened = new Promise((resolve) => { launchFile.settleOpened = resolve; });
+  }
+  return launchFile;
+}
+
 async function handleCommand(name, payload) {
   try {
     switch (name) {
-      case 'open-external':
+      case 'open-external': {
+        const signals = launchFileSignals();
+        signals.settleArrived();
+        try {
+          if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
+        } finally {
+          signals.settleOpened();
+        }
+        break;
+      }
       case 'dropped-path':
         if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
         break;

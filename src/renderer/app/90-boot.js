@@ -67,7 +67,25 @@ function documentArrivedDuringBoot() {
   return state.tabs.length > 0 || Boolean(state.path);
 }
 
-function showFirstDocument() {
+// How long after the page's load an announced start-up file may take to be announced;
+// the host sends it right after the load, so only a reload (which gets none) waits this out.
+const LAUNCH_FILE_GRACE_MS = 1500;
+
+// Resolves once the start-up file the host announced has been opened (or could not be),
+// so the welcome text never comes first; at once when none is coming.
+async function launchFileOpened() {
+  if (!api.launchFileComing) return;
+  const signals = launchFileSignals();
+  const loaded = document.readyState === 'complete'
+    ? Promise.resolve()
+    : new Promise((resolve) => window.addEventListener('load', resolve, { once: true }));
+  const gaveUp = loaded.then(() => new Promise((resolve) => setTimeout(() => resolve(false), LAUNCH_FILE_GRACE_MS)));
+  const arrived = await Promise.race([signals.arrived.then(() => true), gaveUp]);
+  if (arrived) await signals.opened;
+}
+
+async function showFirstDocument() {
+  await launchFileOpened();
   if (documentArrivedDuringBoot()) {
     if (state.tabs.length === 0) {
       // Opened in place, without a tab record yet: give it one so the tab logic has it.

@@ -20,7 +20,7 @@ namespace {
 
 Failure not_regular_failure() { return Failure{"不是普通文件，无法打开"}; }
 
-Failure too_large_failure() { return Failure{"文件过大（超过 256 MiB），无法打开"}; }
+Failure too_large_failure() { return Failure{"文件过大（超过 16 MiB），无法打开"}; }
 
 // A new file: nothing old can be lost, and creating it directly gives it the
 // permissions the user's umask asks for. A failed write removes what it created.

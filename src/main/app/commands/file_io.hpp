@@ -10,9 +10,11 @@
 
 namespace norvane {
 
-// Larger files are refused: with the decoded copy and the page's copy the program
-// would hold several times the size in memory.
-inline constexpr std::uint64_t kMaxReadBytes = 256ull * 1024 * 1024;
+// Larger files are refused: what a page can hold. The web process that every window shares
+// needs over 200 times a document's size to show it in the editor and the preview (10 MB:
+// 2.4 GiB), and lays out the whole editor text on every key; far above this the process
+// grows until the system kills it, and every window's unsaved text with it.
+inline constexpr std::uint64_t kMaxReadBytes = 16ull * 1024 * 1024;
 
 // All bytes of the regular file at `path` (links followed). A folder, FIFO, socket
 // or device fails at once, as does a file larger than kMaxReadBytes.

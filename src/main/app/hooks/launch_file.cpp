@@ -22,6 +22,14 @@ std::string resolved_against(const std::string& cwd, const std::string& path) {
   return path_join(cwd, path);
 }
 
+// The first start-up argument that names a regular file.
+const std::string* first_file_argument(const std::vector<std::string>& args) {
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (path_is_file(args[i])) return &args[i];
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void page_load_hook(App& app, const WindowRef&, PageLoadStage stage) {
@@ -30,12 +38,17 @@ void page_load_hook(App& app, const WindowRef&, PageLoadStage stage) {
 }
 
 void open_launch_file(App& app, const std::vector<std::string>& args) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (path_is_file(args[i])) {
-      announce(app, args[i]);
-      return;
-    }
-  }
+  if (const std::string* file = first_file_argument(args)) announce(app, *file);
+}
+
+bool launch_file_coming(const WindowRef& window, const std::vector<std::string>& args) {
+  // The announcement reaches the pages at the first finished load: at start-up only
+  // window "main" exists, and once announced nothing more is coming.
+  return window.label == "main" && !launch_file_flag.complete() && first_file_argument(args) != nullptr;
+}
+
+Json launch_file_facts(const App&, const WindowRef& window) {
+  return {{"launchFile", launch_file_coming(window, command_line_arguments())}};
 }
 
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd) {

@@ -14,6 +14,12 @@ void page_load_hook(App& app, const WindowRef& window, PageLoadStage stage);
 // Announces the first start-up argument that names a regular file, if any.
 void open_launch_file(App& app, const std::vector<std::string>& args);
 
+// Whether the page of `window` will be sent a start-up file, so that it shows that file
+// as its first document instead of the welcome text.
+bool launch_file_coming(const WindowRef& window, const std::vector<std::string>& args);
+// The start-up facts of a window's page: {"launchFile": launch_file_coming(...)}.
+Json launch_file_facts(const App& app, const WindowRef& window);
+
 // A later launch: focus window "main" and announce its first argument when it is a
 // file; a relative one counts from `cwd`, the later launch's working directory.
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd);

@@ -1,0 +1,171 @@
+'use strict';
+// Real-window benchmark: the test variant of the program under Xvfb, with documents of
+// 100 KB, 230 KB, 1 MB and 10 MB of realistic Markdown. Prints, per size (medians):
+//   launch      process start to the launch file's text in the editor and its preview painted
+//   open        a file opened in a running window: the call to the text in the editor, to the
+//               first preview frame painted, to the whole preview built; the longest time the
+//               page's main thread was blocked meanwhile (every window freezes for that long)
+//   memory      PSS of the web process after opening, and its growth over the empty window
+//   typing      real keys (xdotool) typed in the middle of the text: the engine's own edit of the
+//               text area (key-down to input event) and keystroke to painted frame
+// Run: bench/window [sizes in KB, e.g. 100 230 1024 10240]   (env RUNS, KEYS)
+// Uses the test variant (for its control socket): build build/test first.
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { Program, sleep, until } = require('../tests/e2e/program');
+const { makeLongDocument } = require('./render-long-document.js');
+const { processStartMs, webProcesses, pssKiB } = require('./processes');
+
+const RUNS = Number(process.env.RUNS || 3);
+const KEYS = Number(process.env.KEYS || 12);
+const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const SIZES = SIZES_KB.length ? SIZES_KB : [100, 230, 1024, 10240];
+
+const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
+const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
+
+function webProcessPssMiB(pid) {
+  return webProcesses(pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;
+}
+
+// In the page: a heartbeat that records the longest gap between two timer turns, i.e. how
+// long the main thread was blocked.
+const WATCH_STALLS = `
+  window.__stall = { max: 0, last: performance.now() };
+  clearInterval(window.__stallTimer);
+  window.__stallTimer = setInterval(() => {
+    const now = performance.now();
+    window.__stall.max = Math.max(window.__stall.max, now - window.__stall.last);
+    window.__stall.last = now;
+  }, 10);`;
+
+// In the page: resolves once the next frame has been painted.
+const NEXT_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
+// In the page: resolves once the preview has all its blocks (a chunked first render included).
+const PREVIEW_DONE = "(typeof previewSettled === 'function' ? previewSettled() : Promise.resolve())";
+
+async function measureLaunch(file, bytes) {
+  const program = await Program.start({ args: [file] });
+  try {
+    const start = processStartMs(program.child.pid);
+    const base = path.basename(file);
+    const sawWelcome = [];
+    const inEditor = await until('the launch file in the editor', async () => {
+      const r = await program.eval(`const e = document.getElementById('editor');
+        return { n: e.value.length, welcome: e.value.startsWith('# 欢迎使用'), t: Date.now(),
+                 name: document.getElementById('st-file').textContent };`);
+      if (r.welcome) sawWelcome.push(true);
+      return r.name === base && r.n > 0 ? r : null;
+    }, 180000);
+    const painted = await program.eval(`await ${NEXT_PAINT}; return Date.now();`);
+    return { text: inEditor.t - start, painted: painted - start, welcome: sawWelcome.length > 0, bytes };
+  } finally {
+    await program.stop();
+  }
+}
+
+async function measureOpen(program, file) {
+  await program.eval(WATCH_STALLS);
+  const r = await program.eval(`
+    const t0 = performance.now();
+    await doOpenPath(${JSON.stringify(file)});
+    const text = performance.now() - t0;
+    await ${NEXT_PAINT};
+    const painted = performance.now() - t0;
+    await ${PREVIEW_DONE};
+    await ${NEXT_PAINT};
+    const whole = performance.now() - t0;
+    const stall = window.__stall.max;
+    clearInterval(window.__stallTimer);
+    return { text, painted, whole, stall, n: document.getElementById('editor').value.length };`);
+  return r;
+}
+
+function visibleWindow(title) {
+  const out = execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { encoding: 'utf8' });
+  return out.trim().split('\n').filter(Boolean)[0];
+}
+
+async function measureTyping(program, file) {
+  const win = visibleWindow(`${path.basename(file)} — Norvane Markdown`);
+  execFileSync('xdotool', ['windowfocus', '--sync', win]);
+  const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
+    return { x: Math.round(r.left + 40), y: Math.round(r.top + 60) };`);
+  execFileSync('xdotool', ['mousemove', '--window', win, String(box.x), String(box.y), 'click', '1']);
+  await program.eval(`const e = document.getElementById('editor');
+    e.focus({ preventScroll: true });
+    const mid = e.value.indexOf('\\n', e.value.length >> 1) + 1;
+    e.setSelectionRange(mid, mid);
+    window.__keys = [];
+    if (!window.__keyWatch) {
+      window.__keyWatch = true;
+      let k = null;
+      window.addEventListener('keydown', (ev) => { k = { down: ev.timeStamp, start: performance.now() }; }, true);
+      window.addEventListener('input', () => {
+        if (!k) return;
+        const rec = k; k = null;
+        rec.input = performance.now();
+        requestAnimationFrame(() => setTimeout(() => { rec.painted = performance.now(); window.__keys.push(rec); }, 0));
+      }, true);
+    }
+    await ${NEXT_PAINT};`);
+  let settle = 150;
+  for (let i = 0; i < KEYS; i++) {
+    execFileSync('xdotool', ['key', '--window', win, 'x']);
+    // Each key lands on a quiet page: the previous edit, its render and paint have finished.
+    await until('the key to be painted', async () => (await program.eval('return window.__keys.length')) > i, 120000);
+    const last = await program.eval('const k = window.__keys[window.__keys.length - 1]; return k.painted - k.down;');
+    settle = Math.max(150, Math.min(3000, last * 2));
+    await sleep(settle);
+  }
+  const keys = await program.eval('return window.__keys');
+  return {
+    edit: median(keys.map((k) => k.input - k.down)),
+    painted: median(keys.map((k) => k.painted - k.down)),
+  };
+}
+
+(async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norvane-bench-'));
+  console.log(`runs: ${RUNS}, keys per run: ${KEYS}`);
+  for (const kb of SIZES) {
+    const file = path.join(dir, `bench-${kb}k.md`);
+    const text = makeLongDocument(kb * 1024);
+    fs.writeFileSync(file, text);
+    const launches = [];
+    const opens = [];
+    const memory = [];
+    const typing = [];
+    for (let run = 0; run < RUNS; run++) {
+      launches.push(await measureLaunch(file, text.length));
+      const program = await Program.start();
+      try {
+        await sleep(500);
+        const before = webProcessPssMiB(program.child.pid);
+        opens.push(await measureOpen(program, file));
+        await sleep(1000);
+        const after = webProcessPssMiB(program.child.pid);
+        memory.push({ after, growth: after - before });
+        typing.push(await measureTyping(program, file));
+      } finally {
+        await program.stop();
+      }
+    }
+    const pick = (list, key) => median(list.map((x) => x[key]));
+    const mib = (x) => `${x.toFixed(0)} MiB`;
+    console.log(`\n${kb} KB (${(Buffer.byteLength(text) / 1048576).toFixed(2)} MiB):`);
+    console.log(`  launch   text in editor ${ms(pick(launches, 'text'))}, painted ${ms(pick(launches, 'painted'))}` +
+      `${launches.some((l) => l.welcome) ? ', WELCOME SHOWN FIRST' : ''}`);
+    console.log(`  open     text in editor ${ms(pick(opens, 'text'))}, first preview painted ${ms(pick(opens, 'painted'))}, ` +
+      `whole preview ${ms(pick(opens, 'whole'))}, longest block ${ms(pick(opens, 'stall'))}`);
+    console.log(`  memory   web process ${mib(pick(memory, 'after'))} after opening (+${mib(pick(memory, 'growth'))}, ` +
+      `${(pick(memory, 'growth') / (Buffer.byteLength(text) / 1048576)).toFixed(1)}× the file)`);
+    console.log(`  typing   edit (key-down to input) ${ms(pick(typing, 'edit'))}, keystroke to painted ${ms(pick(typing, 'painted'))}`);
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

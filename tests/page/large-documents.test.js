@@ -1,0 +1,158 @@
+// Large documents: the preview goes in by parts and ends exactly as the renderer's output;
+// the outline, find marks, scroll sync and heading jumps work on it; a document that is slow
+// to edit opens with a word about it, and one too large to open is explained.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { useBrowser, questions, answer, recordToasts, toasts, settle } = require('./harness');
+const { withPanes, nextFrames } = require('./panes-fixture');
+
+const session = useBrowser();
+
+// About 1.5 MB of mixed blocks with a numbered heading every few blocks.
+function longDocument(sections = 2500) {
+  const out = [];
+  for (let i = 0; i < sections; i++) {
+    out.push(`## Section ${i}`, '', `Some *text* with \`code\` and a [link](https://example.com/${i}) 文档 ${i}.`, '',
+      '- one\n- two\n  - nested', '', '| a | b |\n|---|--:|\n| 1 | 2 |', '', '```js\nconst x = 1 < 2;\n```', '',
+      `> quoted needle ${i}`, '');
+  }
+  return out.join('\n');
+}
+
+// True when the preview's DOM equals the DOM of the renderer's whole output.
+const previewIsRendered = (page) => page.evaluate(() => {
+  const reference = document.createElement('article');
+  reference.innerHTML = MD.render(document.getElementById('editor').value);
+  const preview = document.getElementById('preview');
+  return preview.childNodes.length === reference.childNodes.length &&
+    [...reference.childNodes].every((node, k) => node.isEqualNode(preview.childNodes[k]));
+});
+
+test('a long preview goes in by parts and ends as exactly the renderer output, also when an edit cuts it short', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const first = await page.evaluate((text) => {
+      setEditorText(text, '\n');
+      return previewEl.childElementCount;
+    }, longDocument());
+    assert.ok(first > 20 && first < 5000, `first part: ${first} blocks`);
+    // An edit at the start while the rest is still going in.
+    await page.evaluate(() => {
+      const e = document.getElementById('editor');
+      e.value = '# New top\n\n' + e.value.replace('Section 2400', 'Section changed');
+      renderNow();
+    });
+    await page.evaluate(() => previewSettled());
+    assert.equal(await previewIsRendered(page), true);
+    // A later small edit after the fill is a normal update of the changed block.
+    await page.evaluate(() => {
+      const e = document.getElementById('editor');
+      e.value = e.value.replace('Section 10 ', 'Section ten ');
+      renderNow();
+    });
+    assert.equal(await previewIsRendered(page), true);
+    // Another document while a fill runs: the fill stops and the new preview is whole at once.
+    await page.evaluate((text) => setEditorText(text, '\n'), longDocument());
+    await page.evaluate(() => { setEditorText('# short', '\n'); });
+    assert.equal(await page.evaluate(() => previewEl.innerHTML), '<h1 data-line="0">short</h1>');
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => previewEl.innerHTML), '<h1 data-line="0">short</h1>');
+  });
+});
+
+test('on a long preview the outline lists every heading and a jump lands on the heading in both panes', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 2500);
+    await page.evaluate(() => jumpToHeading(2000));
+    // The smooth scroll takes its time over a long way.
+    await page.waitForFunction(() => {
+      const box = previewScrollBox();
+      return Math.abs(outlineUi.headings[2000].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
+    }, null, { timeout: 5000 }).catch(() => {});
+    const seen = await page.evaluate(() => {
+      const box = previewScrollBox();
+      const h = outlineUi.headings[2000];
+      const e = document.getElementById('editor');
+      return {
+        offset: Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top),
+        text: h.textContent,
+        caretLine: e.value.slice(0, e.selectionStart).split('\n').length - 1,
+        line: outlineItems[2000].line,
+      };
+    });
+    assert.equal(seen.text, 'Section 2000');
+    assert.ok(Math.abs(seen.offset - 10) <= 2, `heading at ${seen.offset} px`);
+    assert.equal(seen.caretLine, seen.line);
+  });
+});
+
+test('on a long preview find marks every occurrence, Enter centres each, and scroll sync reaches the end', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
+    await page.evaluate(() => { openFind(); });
+    await page.fill('#find-input', 'needle 249');
+    // In a long document the marks follow once typing pauses.
+    await page.waitForFunction(() => document.querySelectorAll('#preview mark.find-hit').length === 11);
+    // An occurrence far down the document, which the preview can put at its centre.
+    await page.fill('#find-input', 'needle 125');
+    await page.press('#find-input', 'Shift+Enter');
+    await nextFrames(page, 14);
+    const seen = await page.evaluate(() => {
+      const box = previewScrollBox();
+      const mark = document.querySelector('#preview mark.find-hit-active');
+      const r = mark.getBoundingClientRect();
+      const b = box.getBoundingClientRect();
+      return {
+        count: document.getElementById('find-count').textContent,
+        marks: document.querySelectorAll('#preview mark.find-hit').length,
+        active: mark.parentNode.textContent,
+        centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
+      };
+    });
+    assert.deepEqual([seen.count, seen.marks, seen.active], ['11 / 11', 11, 'quoted needle 1259']);
+    assert.ok(Math.abs(seen.centre) <= 2, `mark ${seen.centre} px from the centre`);
+
+    await page.evaluate(() => { closeFind(); setMode('split'); });
+    await page.evaluate(() => {
+      const e = document.getElementById('editor');
+      e.scrollTop = e.scrollHeight;
+    });
+    await nextFrames(page, 4);
+    const end = await page.evaluate(() => {
+      const box = previewScrollBox();
+      return box.scrollHeight - box.clientHeight - box.scrollTop;
+    });
+    assert.ok(end < 2, `preview ${end} px from its end`);
+  });
+});
+
+test('a document slow to edit opens with a notice; a file too large to open is explained, not silently dropped', async () => {
+  const big = 'x'.repeat(1024 * 1024 + 1);
+  const host = {
+    files: { '/docs/big.md': big, '/docs/small.md': 'x'.repeat(1024 * 1024) },
+    answers: {},
+  };
+  await session.withWorkspace({ host }, async ({ page, host: fake }) => {
+    await recordToasts(page);
+    await page.evaluate(() => doOpenPath('/docs/small.md'));
+    assert.deepEqual(await questions(page), []);
+    await page.evaluate(() => doOpenPath('/docs/big.md'));
+    const [question] = await questions(page);
+    assert.equal(question.message, '文档较大，编辑会变慢');
+    assert.match(question.detail, /^「big\.md」有 1,048,577 个字符。/);
+    assert.deepEqual(question.buttons, ['知道了']);
+    await answer(page, '知道了');
+    assert.equal(await page.evaluate(() => document.getElementById('editor').value.length), big.length);
+
+    await fake.setAnswer('read_text_file', { ok: false, error: '文件过大（超过 16 MiB），无法打开' });
+    await page.evaluate(() => doOpenPath('/docs/huge.md'));
+    await fake.setAnswer('read_text_file', { ok: false, error: '系统找不到指定的文件。 (os error 2)' });
+    await page.evaluate(() => doOpenPath('/docs/gone.md'));
+    await settle(page);
+    assert.deepEqual(await toasts(page), ['已打开 small.md', '已打开 big.md', '打开失败：文件过大（超过 16 MiB），无法打开',
+      '打开失败：系统找不到指定的文件。 (os error 2)']);
+    assert.equal(await page.evaluate(() => state.tabs.map((t) => t.name).join()), 'small.md,big.md');
+  });
+});
