@@ -152,7 +152,7 @@ test('Escape hides the context menu; tooltip shortcuts without a binding do noth
     assert.equal(await page.evaluate(() => document.getElementById('ctxmenu').hidden), true);
 
     const before = await page.evaluate(() => [state.theme, document.getElementById('outline').hidden, document.getElementById('sidebar').hidden]);
-    for (const keys of ['Control+Shift+B', 'Control+Shift+T', 'Control+Shift+L', 'Control+Shift+K']) {
+    for (const keys of ['Control+Shift+T', 'Control+Shift+L']) {
       assert.equal(await press(page, keys), false, keys);
     }
     const afterKeys = await page.evaluate(() => [state.theme, document.getElementById('outline').hidden, document.getElementById('sidebar').hidden]);

@@ -68,8 +68,8 @@ async function mayReplaceDocument() {
 function applyOpened(result) {
   if (state.openMode === 'tabs') openTab(result);
   else replaceDocument(result);
-  if (typeof highlightTree === 'function') highlightTree();
-  if (typeof syncDirForFile === 'function') syncDirForFile(result.path);
+  highlightTree();
+  syncDirForFile(result.path);
   toast('已打开 ' + (result.name || ''));
 }
 

@@ -6,8 +6,10 @@ async function handleCommand(name, payload) {
   try {
     switch (name) {
       case 'open-external':
-      case 'dropped-path':
         if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
+        break;
+      case 'dropped-path':
+        if (typeof payload === 'string' && payload !== '') await openDroppedPath(payload);
         break;
       default:
         break;

@@ -23,7 +23,7 @@ function handleShortcut(e) {
   }
   if (ctrl && key === 'c' && !shift && !alt) {
     const row = focusedTreeRow();
-    if (row && typeof copyFileItem === 'function') {
+    if (row) {
       e.preventDefault();
       runUserAction(() => copyFileItem(row.dataset.path));
     }
@@ -45,7 +45,18 @@ function handleShortcut(e) {
   }
   if (ctrl && key === 'o' && shift && !alt) {
     e.preventDefault();
-    if (typeof pickFolder === 'function') runUserAction(() => pickFolder());
+    runUserAction(() => pickFolder());
+    return;
+  }
+  // The keys that the sidebar's buttons name in their titles.
+  if (ctrl && key === 'b' && shift && !alt) {
+    e.preventDefault();
+    runUserAction(() => toggleTree());
+    return;
+  }
+  if (ctrl && key === 'k' && shift && !alt) {
+    e.preventDefault();
+    runUserAction(() => pickFolder());
     return;
   }
   if (ctrl && key === 'c' && shift && !alt) {
@@ -93,6 +104,7 @@ function initToolbar() {
   bind('btn-find', () => openFind());
   bind('btn-copyall', () => doCopyAll());
   bind('btn-dir', () => doReveal());
+  bind('btn-tree', () => toggleTree());
   bind('btn-outline', () => toggleOutline());
   initViewControls();
 }

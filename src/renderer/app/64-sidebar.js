@@ -1,0 +1,311 @@
+// Folder sidebar: the tree of one folder (the root) beside the editor, read lazily, following the
+// opened file and remembered across starts. Offers `initSidebarControls`, `initSidebar`, `showSidebar`,
+// `toggleTree`, `pickFolder`, `setDir`, `shortName`, `highlightTree`, `syncDirForFile`,
+// `toggleDirRow`, `openFromTree` and `openDroppedPath`; its context menu is in the tree-menu file.
+
+const sidebar = {
+  // The user has put the sidebar away; only a user action shows it again.
+  sbDismissed: false,
+  // Numbers the reads of folders being expanded: only the latest one is applied.
+  treeToken: 0,
+  // Numbers the root changes (start-up read, chosen folder, opened file's folder, dropped
+  // folder): a listing that answers after a newer change was started is dropped.
+  rootToken: 0,
+  ready: false,
+  panel: document.getElementById('sidebar'),
+  splitter: document.getElementById('sb-splitter'),
+  toggle: document.getElementById('btn-tree'),
+  title: document.getElementById('sb-title'),
+  body: document.getElementById('sb-body'),
+};
+
+const SIDEBAR_GUIDE_TIP = '把文件夹拖进窗口，或点「选择文件夹」';
+const TREE_INDENT_BASE = 8;
+const TREE_INDENT_STEP = 14;
+
+function initSidebarControls() {
+  if (sidebar.ready) return;
+  sidebar.ready = true;
+  document.getElementById('sb-pick').addEventListener('click', () => runUserAction(() => pickFolder()));
+  document.getElementById('sb-close').addEventListener('click', () => {
+    sidebar.sbDismissed = true;
+    showSidebar(false);
+  });
+  sidebar.body.addEventListener('dblclick', onTreeDoubleClick);
+  sidebar.body.addEventListener('contextmenu', onTreeContextMenu);
+}
+
+// ---------- Showing and hiding ----------
+
+function showSidebar(flag) {
+  sidebar.panel.hidden = !flag;
+  sidebar.splitter.hidden = !flag;
+  sidebar.toggle.classList.toggle('on', Boolean(flag));
+  writeStoredSetting(SETTING_KEYS.sidebar, flag ? '0' : '1');
+}
+
+function toggleTree() {
+  if (!sidebar.panel.hidden) {
+    sidebar.sbDismissed = true;
+    showSidebar(false);
+    return undefined;
+  }
+  // Without a root there is nothing to show until a folder is chosen.
+  if (state.dir === null) return pickFolder();
+  sidebar.sbDismissed = false;
+  showSidebar(true);
+  return undefined;
+}
+
+function showEmptySidebar() {
+  sidebar.title.textContent = '目录';
+  sidebar.title.title = SIDEBAR_GUIDE_TIP;
+  const tip = document.createElement('div');
+  tip.className = 'sb-tip';
+  const sub = document.createElement('div');
+  sub.className = 'sb-tip-sub';
+  sub.textContent = '把文件夹拖进窗口，或点下面的按钮';
+  const pick = document.createElement('button');
+  pick.type = 'button';
+  pick.className = 'sb-pick-btn';
+  pick.textContent = '选择文件夹';
+  pick.addEventListener('click', () => runUserAction(() => pickFolder()));
+  tip.append('还没有打开文件夹', sub, pick);
+  sidebar.body.replaceChildren(tip);
+}
+
+// ---------- The root ----------
+
+async function initSidebar() {
+  sidebar.sbDismissed = readStoredSetting(SETTING_KEYS.sidebar) === '1';
+  const stored = readStoredSetting(SETTING_KEYS.dir);
+  // A file opened while the page started has already moved the root; the remembered
+  // folder must not take its place afterwards.
+  if (stored && sidebar.rootToken === 0) {
+    await changeRoot(stored, false, () => {
+      try {
+        localStorage.removeItem(SETTING_KEYS.dir);
+      } catch (err) {
+        // The next start tries the folder again and removes it then.
+      }
+    });
+  }
+  if (state.dir === null) showEmptySidebar();
+  showSidebar(!sidebar.sbDismissed);
+}
+
+// Lists a folder and makes it the root, unless a newer root change was started meanwhile.
+// `onFailure` runs for an answer without `ok` that is still the newest.
+async function changeRoot(path, force, onFailure) {
+  const token = ++sidebar.rootToken;
+  const result = await listFolder(path);
+  if (token !== sidebar.rootToken) return;
+  if (result && result.ok) setDir(result, force);
+  else if (onFailure) onFailure();
+}
+
+// A refused read counts as a failed one.
+async function listFolder(path) {
+  try {
+    return await api.dirRead(path);
+  } catch (err) {
+    console.error('sidebar: cannot list ' + path, err);
+    return null;
+  }
+}
+
+async function pickFolder() {
+  const token = ++sidebar.rootToken;
+  let result = null;
+  try {
+    result = await api.dirOpen();
+  } catch (err) {
+    console.error('sidebar: the folder dialog failed', err);
+  }
+  if (token === sidebar.rootToken) setDir(result, true);
+}
+
+// Builds the tree afresh from a folder listing: expanded sub-folders are forgotten.
+function setDir(result, force) {
+  if (!result || !result.ok) return;
+  if (force) sidebar.sbDismissed = false;
+  state.dir = result.path;
+  writeStoredSetting(SETTING_KEYS.dir, result.path);
+  sidebar.title.textContent = result.name || shortName(result.path);
+  sidebar.title.title = result.path;
+  const entries = Array.isArray(result.entries) ? result.entries : [];
+  if (entries.length) {
+    sidebar.body.replaceChildren(treeRows(entries, 0));
+  } else {
+    const tip = document.createElement('div');
+    tip.className = 'sb-tip';
+    tip.textContent = '这个文件夹里没有 Markdown 文件';
+    sidebar.body.replaceChildren(tip);
+  }
+  if (!sidebar.sbDismissed) showSidebar(true);
+  highlightTree();
+}
+
+// The last non-empty piece of a path split at "\" and "/"; the whole text when none remains.
+function shortName(path) {
+  const text = String(path);
+  const pieces = text.split(/[\\/]/).filter((piece) => piece !== '');
+  return pieces.length ? pieces[pieces.length - 1] : text;
+}
+
+// The folder of a file path: everything before its last separator, when a name follows it.
+function folderOf(path) {
+  const text = String(path);
+  const cut = Math.max(text.lastIndexOf('\\'), text.lastIndexOf('/'));
+  return cut < 0 || cut === text.length - 1 ? text : text.slice(0, cut);
+}
+
+async function syncDirForFile(path) {
+  if (!path) return;
+  const folder = folderOf(path);
+  if (folder === '' || folder === String(path)) return;
+  if (folder === state.dir) {
+    // Still a root change: a listing of another folder asked for earlier is now stale.
+    sidebar.rootToken++;
+    highlightTree();
+    return;
+  }
+  await changeRoot(folder, false);
+}
+
+// A dropped folder becomes the root; anything else is opened as a document.
+async function openDroppedPath(path) {
+  const token = ++sidebar.rootToken;
+  const result = await listFolder(path);
+  if (result && result.ok) {
+    if (token === sidebar.rootToken) setDir(result, true);
+    return;
+  }
+  await doOpenPath(path);
+}
+
+// ---------- Rows ----------
+
+// Rows are grouped in blocks that the engine skips while they are out of view, so a folder of
+// thousands of files costs little more than the rows on screen.
+const TREE_ROWS_PER_BLOCK = 100;
+const TREE_ROW_HEIGHT = 26;
+
+// One pass over the entries; names and paths go in as text, never as markup.
+function treeRows(entries, depth) {
+  const blocks = document.createDocumentFragment();
+  const indent = TREE_INDENT_BASE + TREE_INDENT_STEP * depth + 'px';
+  for (let start = 0; start < entries.length; start += TREE_ROWS_PER_BLOCK) {
+    const part = entries.slice(start, start + TREE_ROWS_PER_BLOCK);
+    const block = document.createElement('div');
+    block.className = 'tree-block';
+    block.style.containIntrinsicSize = `auto ${part.length * TREE_ROW_HEIGHT}px`;
+    for (const entry of part) appendTreeRow(block, entry, depth, indent);
+    blocks.append(block);
+  }
+  return blocks;
+}
+
+function appendTreeRow(block, entry, depth, indent) {
+  const isDir = entry.isDir === true;
+  const row = document.createElement('div');
+  row.className = isDir ? 'tree-row is-dir' : 'tree-row';
+  row.dataset.path = entry.path;
+  row.dataset.depth = String(depth);
+  row.title = entry.path;
+  row.tabIndex = 0;
+  row.style.paddingLeft = indent;
+  const twisty = document.createElement('span');
+  twisty.className = 'twisty';
+  if (isDir) twisty.textContent = '▸';
+  const name = document.createElement('span');
+  name.className = 'tree-name';
+  name.textContent = entry.name;
+  row.append(twisty, name);
+  block.append(row);
+  if (isDir) {
+    // A folder's rows go right after it, read when it is first expanded.
+    const children = document.createElement('div');
+    children.className = 'tree-children';
+    children.hidden = true;
+    children.dataset.loaded = '0';
+    block.append(children);
+  }
+}
+
+// Marks the open file's row: one pass over the rows, loaded but collapsed folders included.
+function highlightTree() {
+  for (const row of sidebar.body.querySelectorAll('.tree-row.active')) row.classList.remove('active');
+  if (!state.path) return;
+  for (const row of sidebar.body.getElementsByClassName('tree-row')) {
+    if (row.getAttribute('data-path') === state.path) {
+      row.classList.add('active');
+      scrollRowIntoView(sidebar.body, row);
+      return;
+    }
+  }
+}
+
+async function toggleDirRow(row) {
+  const box = row.nextElementSibling;
+  if (!box || !box.classList.contains('tree-children')) return;
+  const twisty = row.querySelector('.twisty');
+  if (!box.hidden) {
+    box.hidden = true;
+    twisty.textContent = '▸';
+    return;
+  }
+  if (box.dataset.loaded === '0') {
+    const token = ++sidebar.treeToken;
+    const result = await listFolder(row.dataset.path);
+    if (token !== sidebar.treeToken) return;
+    if (result && result.ok) {
+      const depth = Number(row.dataset.depth) + 1;
+      const entries = Array.isArray(result.entries) ? result.entries : [];
+      box.replaceChildren(entries.length ? treeRows(entries, depth) : emptyFolderLine(depth));
+      box.dataset.loaded = '1';
+    }
+  }
+  // A failed read shows the folder expanded and empty; its next expansion reads again.
+  box.hidden = false;
+  twisty.textContent = '▾';
+}
+
+function emptyFolderLine(depth) {
+  const line = document.createElement('div');
+  line.className = 'tree-empty';
+  line.style.paddingLeft = TREE_INDENT_BASE + TREE_INDENT_STEP * depth + 'px';
+  line.textContent = '（空）';
+  return line;
+}
+
+async function openFromTree(path) {
+  if (path === state.path) return;
+  if (state.dirty) {
+    const answer = await api.message({
+      message: '当前内容尚未保存',
+      detail: '打开另一个文件会覆盖编辑区，是否继续？',
+      buttons: ['继续打开', '取消'],
+    });
+    if (answer !== 0) return;
+  }
+  let result = null;
+  try {
+    result = await api.openPath(path);
+  } catch (err) {
+    console.error('sidebar: cannot open ' + path, err);
+  }
+  if (result && result.ok) applyOpened(result);
+}
+
+function treeRowOf(e) {
+  const row = e.target instanceof Element ? e.target.closest('.tree-row') : null;
+  return row && sidebar.body.contains(row) ? row : null;
+}
+
+function onTreeDoubleClick(e) {
+  const row = treeRowOf(e);
+  if (!row) return;
+  if (row.classList.contains('is-dir')) runUserAction(() => toggleDirRow(row));
+  else runUserAction(() => openFromTree(row.dataset.path));
+}
