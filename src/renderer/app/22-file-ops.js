@@ -55,6 +55,11 @@ async function doOpenPath(path) {
 // folder tree asks the same question itself before it opens a file).
 async function mayReplaceDocument() {
   if (state.openMode === 'tabs' || !state.dirty) return true;
+  return confirmReplaceDocument();
+}
+
+// Asks whether an opened file may take the place of the unsaved document.
+async function confirmReplaceDocument() {
   const answer = await api.message({
     message: '当前内容尚未保存',
     detail: '打开另一个文件会覆盖编辑区，是否继续？',

@@ -281,14 +281,8 @@ function emptyFolderLine(depth) {
 
 async function openFromTree(path) {
   if (path === state.path) return;
-  if (state.dirty) {
-    const answer = await api.message({
-      message: '当前内容尚未保存',
-      detail: '打开另一个文件会覆盖编辑区，是否继续？',
-      buttons: ['继续打开', '取消'],
-    });
-    if (answer !== 0) return;
-  }
+  // Asked in both open modes.
+  if (state.dirty && !(await confirmReplaceDocument())) return;
   let result = null;
   try {
     result = await api.openPath(path);
