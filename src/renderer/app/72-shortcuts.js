@@ -8,6 +8,15 @@ function focusedTreeRow() {
   return row && row.closest('#sb-body') ? row : null;
 }
 
+// Ctrl+Shift and a letter, as the tooltips, the menus and the welcome document name them.
+const NAMED_KEYS = new Map([
+  ['o', () => doReveal()],
+  ['b', () => toggleTree()],
+  ['k', () => pickFolder()],
+  ['l', () => toggleTheme()],
+  ['t', () => toggleOutline()],
+]);
+
 // Ctrl means Ctrl or Command. Letters compare in lower case, so Shift never
 // changes the letter. The checks run in a fixed order; a handled combination
 // either stops or lets the later checks see the same event.
@@ -16,6 +25,8 @@ function handleShortcut(e) {
   const shift = e.shiftKey;
   const alt = e.altKey;
   const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  // A key that an input method is still composing belongs to it.
+  const composing = e.isComposing || e.keyCode === 229;
 
   if (ctrl && key === 'f') {
     e.preventDefault();
@@ -43,20 +54,10 @@ function handleShortcut(e) {
     runUserAction(() => doOpen());
     return;
   }
-  if (ctrl && key === 'o' && shift && !alt) {
+  const named = ctrl && shift && !alt && !composing ? NAMED_KEYS.get(key) : undefined;
+  if (named) {
     e.preventDefault();
-    runUserAction(() => pickFolder());
-    return;
-  }
-  // The keys that the sidebar's buttons name in their titles.
-  if (ctrl && key === 'b' && shift && !alt) {
-    e.preventDefault();
-    runUserAction(() => toggleTree());
-    return;
-  }
-  if (ctrl && key === 'k' && shift && !alt) {
-    e.preventDefault();
-    runUserAction(() => pickFolder());
+    runUserAction(named);
     return;
   }
   if (ctrl && key === 'c' && shift && !alt) {
