@@ -22,6 +22,7 @@ test('Ctrl+Shift+L and Ctrl+Shift+T pressed in the editor switch the theme and t
   t.after(() => program.stop());
   const id = await until('the window', () => windowsTitled('未命名 — Norvane Markdown')[0]);
   await until('the page to start', () => program.eval('return typeof state === "object" && state.tabs.length > 0'));
+  xdotool('windowraise', id); // other programs' windows may overlap it: there is no window manager
   xdotool('windowfocus', '--sync', id);
   const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + 40) };`);

@@ -52,6 +52,7 @@ test('the tree shows the launch file\'s folder, opens and expands by double clic
     [notes, 'notes', false]);
   assert.deepEqual(await visibleRows(program), [[0, 'sub', false], [0, 'a.md', true], [0, 'B.txt', false]]);
 
+  xdotool('windowraise', id); // other programs' windows may overlap it: there is no window manager
   xdotool('windowfocus', '--sync', id);
   await doubleClickRow(program, id, path.join(notes, 'sub'));
   await until('the sub-folder to expand', async () => (await visibleRows(program)).length === 4);

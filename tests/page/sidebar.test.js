@@ -123,7 +123,7 @@ test('a folder is read once when first expanded; an empty one shows "（空）";
     await page.evaluate(() => setDir({ ok: true, path: '/notes', name: 'notes', entries: [{ name: 'later', path: '/notes/later', isDir: true }] }, false));
     const later = row(page, '/notes/later');
     await later.dblclick();
-    await settle(page);
+    await page.waitForFunction(() => document.querySelector('[data-path="/notes/later"] .twisty').textContent === '▾');
     const container = () => page.evaluate(() => {
       const box = document.querySelector('[data-path="/notes/later"]').nextElementSibling;
       return [box.hidden, box.dataset.loaded, box.childElementCount];
@@ -133,7 +133,7 @@ test('a folder is read once when first expanded; an empty one shows "（空）";
     await host.writeFile('/notes/later/f.md', 'f');
     await later.dblclick();
     await later.dblclick();
-    await settle(page);
+    await page.waitForFunction(() => document.querySelector('[data-path="/notes/later"]').nextElementSibling.dataset.loaded === '1');
     assert.deepEqual(await container(), [false, '1', 1]);
   });
 });
@@ -152,7 +152,7 @@ test('of two expansions racing, only the latest read is applied', async () => {
     }));
     assert.deepEqual(await state(), [[true, '0'], [true, '0']]);
     await host.release('read_dir');
-    await settle(page);
+    await page.waitForFunction(() => document.querySelector('[data-path="/notes/sub2"]').nextElementSibling.dataset.loaded === '1');
     assert.deepEqual(await state(), [[true, '0'], [false, '1']]);
   });
 });
@@ -343,7 +343,7 @@ test('names, paths and notices with markup are shown as text', async () => {
     [evil, name, path]);
     await page.locator('.tree-row').click({ button: 'right' });
     await page.locator('#ctxmenu .ctx-item', { hasText: /^复制文件名$/ }).click();
-    await settle(page);
+    await page.waitForFunction(() => window.__toasts.length === 1);
     assert.deepEqual(await toasts(page), [`已复制文件名：${name}`]);
     assert.deepEqual(await page.evaluate(() => [document.querySelectorAll('img').length, window.__pwned]), [0, undefined]);
   });
@@ -364,5 +364,11 @@ test('a folder of 10,000 files lists every row; the row of the open file far dow
         body.scrollHeight >= 10001 * 26];
     });
     assert.deepEqual(seen, [10001, '/big/n9000.md', true, true]);
+    // Rows far from the view are drawn once the user scrolls to them.
+    const shown = (path) => page.evaluate((p) => document.querySelector(`[data-path="${p}"]`).getClientRects().length > 0, path);
+    assert.equal(await shown('/big/n5000.md'), false);
+    await page.evaluate(() => { document.getElementById('sb-body').scrollTop = 5000 * 26; });
+    await page.waitForFunction(() => document.querySelector('[data-path="/big/n5000.md"]').getClientRects().length > 0);
+    assert.equal(await shown('/big/n3000.md'), false);
   });
 });

@@ -33,11 +33,14 @@ async function openMenu(page, path) {
   }));
 }
 
-async function choose(page, path, label) {
+// Chooses a menu item and waits for its notice; an action that shows none gets a moment instead.
+async function choose(page, path, label, { notice = true } = {}) {
   await openMenu(page, path);
+  const before = await page.evaluate(() => window.__toasts.length);
   const exact = new RegExp(`^${label}$`);
   await page.locator('#ctxmenu .ctx-item', { has: page.locator('.ctx-label', { hasText: exact }) }).click();
-  await settle(page);
+  if (notice) await page.waitForFunction((n) => window.__toasts.length > n, before);
+  else await settle(page, 100);
 }
 
 const menuOf = (first, isDir) => [[first, '', false], '—', ['复制文件', 'Ctrl+C', false], ['复制文件内容', '', isDir], '—',
@@ -76,7 +79,7 @@ test('each item acts on the row and confirms with its notice', async () => {
     assert.equal((await host.clipboard()).text, 'b.md');
     await choose(page, '/notes/b.md', '复制完整路径');
     assert.equal((await host.clipboard()).text, '/notes/b.md');
-    await choose(page, '/notes/sub', '在资源管理器中显示');
+    await choose(page, '/notes/sub', '在资源管理器中显示', { notice: false });
     assert.deepEqual((await host.calls('reveal_in_explorer')).map((c) => c.args), [{ path: '/notes/sub' }]);
 
     await page.evaluate(() => { state.openMode = 'windows'; });
@@ -112,7 +115,7 @@ test('each item reports its failure', async () => {
   ];
   for (const [cmd, why, label, mode, notice] of cases) {
     await withMenu({ host: { failures: { [cmd]: why } }, storage: { 'md-editor-open-mode': mode } }, async ({ page }) => {
-      await choose(page, '/notes/b.md', label);
+      await choose(page, '/notes/b.md', label, { notice: notice !== null });
       assert.deepEqual(await toasts(page), notice === null ? [] : [notice], `${label} with ${cmd} failing`);
     });
   }
@@ -131,7 +134,7 @@ test('Ctrl+C on a focused row copies the file, not the selected text', async () 
     await page.locator('#sb-body .tree-row[data-path="/notes/b.md"]').click();
     assert.equal(await page.evaluate(() => document.activeElement.dataset.path), '/notes/b.md');
     await page.keyboard.press('Control+C');
-    await settle(page);
+    await page.waitForFunction(() => window.__toasts.length === 1);
     assert.deepEqual(await host.clipboard(), { text: '', file: '/notes/b.md' });
     assert.deepEqual(await toasts(page), ['已复制文件，可在文件夹里粘贴']);
     // Enter and the arrow keys do nothing on a row.

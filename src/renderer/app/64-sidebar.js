@@ -1,7 +1,7 @@
-// Folder sidebar: the tree of one folder (the root) beside the editor, read lazily, following the
-// opened file and remembered across starts. Offers `initSidebarControls`, `initSidebar`, `showSidebar`,
-// `toggleTree`, `pickFolder`, `setDir`, `shortName`, `highlightTree`, `syncDirForFile`,
-// `toggleDirRow`, `openFromTree` and `openDroppedPath`; its context menu is in the tree-menu file.
+// Folder sidebar: the panel and its root, the folder shown as a tree beside the editor, following
+// the opened file and remembered across starts. Offers `initSidebarControls`, `initSidebar`,
+// `showSidebar`, `toggleTree`, `pickFolder`, `setDir`, `shortName`, `syncDirForFile` and
+// `openDroppedPath`; the rows are in the tree-rows file, their context menu in the tree-menu file.
 
 const sidebar = {
   // The user has put the sidebar away; only a user action shows it again.
@@ -11,6 +11,8 @@ const sidebar = {
   // Numbers the root changes (start-up read, chosen folder, opened file's folder, dropped
   // folder): a listing that answers after a newer change was started is dropped.
   rootToken: 0,
+  // Watches the blocks of rows that are still far from the view.
+  blockObserver: null,
   ready: false,
   panel: document.getElementById('sidebar'),
   splitter: document.getElementById('sb-splitter'),
@@ -20,8 +22,6 @@ const sidebar = {
 };
 
 const SIDEBAR_GUIDE_TIP = '把文件夹拖进窗口，或点「选择文件夹」';
-const TREE_INDENT_BASE = 8;
-const TREE_INDENT_STEP = 14;
 
 function initSidebarControls() {
   if (sidebar.ready) return;
@@ -134,6 +134,8 @@ function setDir(result, force) {
   sidebar.title.textContent = result.name || shortName(result.path);
   sidebar.title.title = result.path;
   const entries = Array.isArray(result.entries) ? result.entries : [];
+  // The old tree goes as a whole; its blocks need no watching any more.
+  if (sidebar.blockObserver) sidebar.blockObserver.disconnect();
   if (entries.length) {
     sidebar.body.replaceChildren(treeRows(entries, 0));
   } else {
@@ -182,124 +184,4 @@ async function openDroppedPath(path) {
     return;
   }
   await doOpenPath(path);
-}
-
-// ---------- Rows ----------
-
-// Rows are grouped in blocks that the engine skips while they are out of view, so a folder of
-// thousands of files costs little more than the rows on screen.
-const TREE_ROWS_PER_BLOCK = 100;
-const TREE_ROW_HEIGHT = 26;
-
-// One pass over the entries; names and paths go in as text, never as markup.
-function treeRows(entries, depth) {
-  const blocks = document.createDocumentFragment();
-  const indent = TREE_INDENT_BASE + TREE_INDENT_STEP * depth + 'px';
-  for (let start = 0; start < entries.length; start += TREE_ROWS_PER_BLOCK) {
-    const part = entries.slice(start, start + TREE_ROWS_PER_BLOCK);
-    const block = document.createElement('div');
-    block.className = 'tree-block';
-    block.style.containIntrinsicSize = `auto ${part.length * TREE_ROW_HEIGHT}px`;
-    for (const entry of part) appendTreeRow(block, entry, depth, indent);
-    blocks.append(block);
-  }
-  return blocks;
-}
-
-function appendTreeRow(block, entry, depth, indent) {
-  const isDir = entry.isDir === true;
-  const row = document.createElement('div');
-  row.className = isDir ? 'tree-row is-dir' : 'tree-row';
-  row.dataset.path = entry.path;
-  row.dataset.depth = String(depth);
-  row.title = entry.path;
-  row.tabIndex = 0;
-  row.style.paddingLeft = indent;
-  const twisty = document.createElement('span');
-  twisty.className = 'twisty';
-  if (isDir) twisty.textContent = '▸';
-  const name = document.createElement('span');
-  name.className = 'tree-name';
-  name.textContent = entry.name;
-  row.append(twisty, name);
-  block.append(row);
-  if (isDir) {
-    // A folder's rows go right after it, read when it is first expanded.
-    const children = document.createElement('div');
-    children.className = 'tree-children';
-    children.hidden = true;
-    children.dataset.loaded = '0';
-    block.append(children);
-  }
-}
-
-// Marks the open file's row: one pass over the rows, loaded but collapsed folders included.
-function highlightTree() {
-  for (const row of sidebar.body.querySelectorAll('.tree-row.active')) row.classList.remove('active');
-  if (!state.path) return;
-  for (const row of sidebar.body.getElementsByClassName('tree-row')) {
-    if (row.getAttribute('data-path') === state.path) {
-      row.classList.add('active');
-      scrollRowIntoView(sidebar.body, row);
-      return;
-    }
-  }
-}
-
-async function toggleDirRow(row) {
-  const box = row.nextElementSibling;
-  if (!box || !box.classList.contains('tree-children')) return;
-  const twisty = row.querySelector('.twisty');
-  if (!box.hidden) {
-    box.hidden = true;
-    twisty.textContent = '▸';
-    return;
-  }
-  if (box.dataset.loaded === '0') {
-    const token = ++sidebar.treeToken;
-    const result = await listFolder(row.dataset.path);
-    if (token !== sidebar.treeToken) return;
-    if (result && result.ok) {
-      const depth = Number(row.dataset.depth) + 1;
-      const entries = Array.isArray(result.entries) ? result.entries : [];
-      box.replaceChildren(entries.length ? treeRows(entries, depth) : emptyFolderLine(depth));
-      box.dataset.loaded = '1';
-    }
-  }
-  // A failed read shows the folder expanded and empty; its next expansion reads again.
-  box.hidden = false;
-  twisty.textContent = '▾';
-}
-
-function emptyFolderLine(depth) {
-  const line = document.createElement('div');
-  line.className = 'tree-empty';
-  line.style.paddingLeft = TREE_INDENT_BASE + TREE_INDENT_STEP * depth + 'px';
-  line.textContent = '（空）';
-  return line;
-}
-
-async function openFromTree(path) {
-  if (path === state.path) return;
-  // Asked in both open modes.
-  if (state.dirty && !(await confirmReplaceDocument())) return;
-  let result = null;
-  try {
-    result = await api.openPath(path);
-  } catch (err) {
-    console.error('sidebar: cannot open ' + path, err);
-  }
-  if (result && result.ok) applyOpened(result);
-}
-
-function treeRowOf(e) {
-  const row = e.target instanceof Element ? e.target.closest('.tree-row') : null;
-  return row && sidebar.body.contains(row) ? row : null;
-}
-
-function onTreeDoubleClick(e) {
-  const row = treeRowOf(e);
-  if (!row) return;
-  if (row.classList.contains('is-dir')) runUserAction(() => toggleDirRow(row));
-  else runUserAction(() => openFromTree(row.dataset.path));
 }
