@@ -82,7 +82,7 @@ async function initSidebar() {
   // A file opened while the page started has already moved the root; the remembered
   // folder must not take its place afterwards.
   if (stored && sidebar.rootToken === 0) {
-    await changeRoot(stored, false, () => {
+    await changeRoot(() => listFolder(stored), false, () => {
       try {
         localStorage.removeItem(SETTING_KEYS.dir);
       } catch (err) {
@@ -94,11 +94,11 @@ async function initSidebar() {
   showSidebar(!sidebar.sbDismissed);
 }
 
-// Lists a folder and makes it the root, unless a newer root change was started meanwhile.
-// `onFailure` runs for an answer without `ok` that is still the newest.
-async function changeRoot(path, force, onFailure) {
+// Makes the folder that `read` lists the root, unless a newer root change was started
+// meanwhile. `onFailure` runs for an answer without `ok` that is still the newest.
+async function changeRoot(read, force, onFailure) {
   const token = ++sidebar.rootToken;
-  const result = await listFolder(path);
+  const result = await read();
   if (token !== sidebar.rootToken) return;
   if (result && result.ok) setDir(result, force);
   else if (onFailure) onFailure();
@@ -114,15 +114,16 @@ async function listFolder(path) {
   }
 }
 
-async function pickFolder() {
-  const token = ++sidebar.rootToken;
-  let result = null;
-  try {
-    result = await api.dirOpen();
-  } catch (err) {
-    console.error('sidebar: the folder dialog failed', err);
-  }
-  if (token === sidebar.rootToken) setDir(result, true);
+// A dismissed dialog or a failed listing shows nothing.
+function pickFolder() {
+  return changeRoot(async () => {
+    try {
+      return await api.dirOpen();
+    } catch (err) {
+      console.error('sidebar: the folder dialog failed', err);
+      return null;
+    }
+  }, true);
 }
 
 // Builds the tree afresh from a folder listing: expanded sub-folders are forgotten.
@@ -172,7 +173,7 @@ async function syncDirForFile(path) {
     highlightTree();
     return;
   }
-  await changeRoot(folder, false);
+  await changeRoot(() => listFolder(folder), false);
 }
 
 // A dropped folder becomes the root; anything else is opened as a document.

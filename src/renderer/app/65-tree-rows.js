@@ -105,7 +105,8 @@ async function toggleDirRow(row) {
   if (box.dataset.loaded === '0') {
     const token = ++sidebar.treeToken;
     const result = await listFolder(row.dataset.path);
-    if (token !== sidebar.treeToken) return;
+    // A newer expansion, or a new root that took the row away, wins.
+    if (token !== sidebar.treeToken || !row.isConnected) return;
     if (result && result.ok) {
       const depth = Number(row.dataset.depth) + 1;
       const entries = Array.isArray(result.entries) ? result.entries : [];
