@@ -2,6 +2,7 @@
 // Start-up time and memory of the editor; see bench/startup.
 const fs = require('node:fs');
 const { Program, sleep } = require('../tests/e2e/program');
+const { treePssKiB, median } = require('./process-memory');
 
 const RUNS = Number(process.env.RUNS || 5);
 const TICKS = 100; // USER_HZ on Linux
@@ -17,31 +18,6 @@ function processStartMs(pid) {
   return bootTimeMs() + (Number(fields[19]) * 1000) / TICKS;
 }
 
-function descendants(pid) {
-  const children = new Map();
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch { /* gone meanwhile */ }
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) || []));
-  return all;
-}
-
-function pssKiB(pid) {
-  try {
-    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
-}
-
 (async () => {
   const times = [];
   const memory = [];
@@ -50,11 +26,9 @@ function pssKiB(pid) {
     const loadEnd = await program.eval('return performance.timing.loadEventEnd');
     times.push(loadEnd - processStartMs(program.child.pid));
     await sleep(1000); // let the web processes settle
-    const pids = descendants(program.child.pid);
-    memory.push(pids.reduce((sum, p) => sum + pssKiB(p), 0));
+    memory.push(treePssKiB(program.child.pid));
     await program.stop();
   }
-  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   console.log(`runs: ${RUNS}`);
   console.log(`start to first finished page load: median ${median(times).toFixed(0)} ms (runs: ${times.map((t) => t.toFixed(0)).join(', ')})`);
   console.log(`PSS of program + web processes: median ${(median(memory) / 1024).toFixed(1)} MiB`);

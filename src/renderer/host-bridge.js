@@ -49,7 +49,15 @@
   const closeHandlers = [];
   let exportHandler = null;
 
+  // Page commands that arrive before the workspace has registered its handlers (a
+  // window's document may come while its scripts still start) wait for them.
+  let waitingCommands = [];
+
   function fire(name, payload) {
+    if (cmdHandlers.length === 0) {
+      waitingCommands.push([name, payload]);
+      return;
+    }
     for (const handler of cmdHandlers.slice()) {
       try {
         handler(name, payload);
@@ -143,47 +151,54 @@
     return new Promise((resolve) => resolve({ mode: localStorage.getItem(OPEN_MODE_KEY) || 'tabs' }));
   }
 
-  function collectAllDocs() {
-    return new Promise((resolve) => {
-      const answers = [];
-      let unlisten = null;
-      let registered = false;
-      listen('mig:docs', (e) => {
-        const p = e && e.payload;
-        if (p && Array.isArray(p.docs)) answers.push(p.docs);
-      }).then((stop) => { unlisten = stop; registered = true; },
-        (err) => { registered = true; console.error('host-bridge: cannot listen for documents', err); });
-      Promise.resolve(hostApi.emit('mig:request', { from: cur.label })).catch((err) =>
-        console.error('host-bridge: cannot ask the windows for their documents', err));
+  const BLANK_DOC = { path: null, name: null, text: '', eol: '\n', dirty: false, lastSaved: '' };
 
-      const started = Date.now();
-      const check = () => {
-        if (!registered && Date.now() - started < 2200) {
-          setTimeout(check, 120);
-          return;
+  // Merges the windows' answers, in the order they came, into one list. A file open
+  // in several windows is kept once, except that a copy with unsaved changes always
+  // wins over a clean one, and unsaved copies that differ are all kept: no unsaved
+  // line may get lost in the merge. Untitled documents are never merged.
+  function mergeDocs(lists) {
+    const docs = [];
+    const byPath = new Map(); // path -> indices into docs
+    for (const list of lists) {
+      if (!Array.isArray(list)) continue;
+      for (const d of list) {
+        const path = d && typeof d.path === 'string' && d.path !== '' ? d.path : null;
+        if (path === null) {
+          docs.push(d);
+          continue;
         }
-        if (typeof unlisten === 'function') unlisten();
-        const seen = new Set();
-        const docs = [];
-        for (const list of answers) {
-          for (const d of list) {
-            const path = d && typeof d.path === 'string' && d.path !== '' ? d.path : null;
-            if (path !== null) {
-              if (seen.has(path)) continue;
-              seen.add(path);
-            }
-            docs.push(d);
-          }
+        const kept = byPath.get(path) || [];
+        if (kept.length === 0) {
+          byPath.set(path, [docs.push(d) - 1]);
+        } else if (d.dirty === true) {
+          const clean = kept.find((i) => docs[i].dirty !== true);
+          if (clean !== undefined) docs[clean] = d;
+          else if (!kept.some((i) => docs[i].text === d.text)) kept.push(docs.push(d) - 1);
         }
-        resolve(docs.length ? docs : [{ path: null, name: null, text: '', eol: '\n', dirty: false, lastSaved: '' }]);
-      };
-      setTimeout(check, 600);
-    });
+      }
+    }
+    return docs;
   }
 
+  // The host asks every open window and answers once each has answered or is gone;
+  // a window that stays silent makes it reject, so that no switch goes on without
+  // that window's documents.
+  async function collectAllDocs() {
+    const answers = await invoke('gather_documents', {});
+    const docs = mergeDocs((Array.isArray(answers) ? answers : []).map((a) => a && a.docs));
+    return docs.length ? docs : [Object.assign({}, BLANK_DOC)];
+  }
+
+  // A switch that fails hands the other windows their editing back.
   async function applyOpenMode(mode) {
-    const docs = await collectAllDocs();
-    await invoke('migrate_apply', { mode, docs, keepLabel: cur.label });
+    try {
+      const docs = await collectAllDocs();
+      await invoke('migrate_apply', { mode, docs, keepLabel: cur.label });
+    } catch (err) {
+      Promise.resolve(hostApi.emit('mig:release', { from: cur.label })).catch(() => {});
+      throw err;
+    }
     return { ok: true, mode };
   }
 
@@ -232,7 +247,16 @@
       updateTitle();
     },
     message: modalDialog,
-    onCommand(handler) { cmdHandlers.push(handler); },
+    onCommand(handler) {
+      cmdHandlers.push(handler);
+      if (cmdHandlers.length !== 1 || waitingCommands.length === 0) return;
+      // After the current task, so the page's start-up has set every component up.
+      setTimeout(() => {
+        const due = waitingCommands;
+        waitingCommands = [];
+        for (const [name, payload] of due) fire(name, payload);
+      }, 0);
+    },
     onCloseConfirm(handler) { closeHandlers.push(handler); },
   };
   window.api = api;
@@ -267,18 +291,26 @@
 
   on('mig:adopt-doc', (e) => fire('adopt-doc', e && e.payload));
 
-  on('mig:request', () => {
+  // Another window (or this one) is switching the open mode: from now on nothing
+  // typed here would travel along, so editing stops until the switch is done.
+  on('mig:request', async (e) => {
+    const p = e && e.payload;
+    if (!p || typeof p.gathering !== 'string') return;
+    // This window's own switch holds its editing itself, until it ends.
+    if (p.from !== cur.label) fire('hold-editing', p.from);
     if (!exportHandler) return;
     let docs;
     try {
-      docs = exportHandler();
+      docs = await exportHandler();
     } catch (err) {
       console.error('host-bridge: export of the documents failed', err);
       return;
     }
-    Promise.resolve(hostApi.emit('mig:docs', { from: cur.label, docs })).catch((err) =>
-      console.error('host-bridge: cannot send the documents', err));
+    invoke('report_documents', { gathering: p.gathering, docs: Array.isArray(docs) ? docs : [] })
+      .catch((err) => console.error('host-bridge: cannot hand over the documents', err));
   });
+
+  on('mig:release', (e) => fire('release-editing', e && e.payload && e.payload.from));
 
   // ---------- Native file drops ----------
 

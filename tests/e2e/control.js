@@ -72,6 +72,13 @@ class Control {
     return this.request('open_window', { window: label });
   }
 
+  // The window's native notice: null, or {text, button: {label, x, y}}.
+  async notice(window = 'main') {
+    const reply = await this.request('notice', { window });
+    if (!reply.ok) throw new Error(reply.error);
+    return reply.value;
+  }
+
   close() {
     this.socket.destroy();
   }

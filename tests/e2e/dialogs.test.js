@@ -23,7 +23,8 @@ function xdotool(...args) {
 }
 
 // The raw JSON of a success record, keys in the order the host writes them.
-const fileRecord = (file, text, eol) => JSON.stringify({ ok: true, path: file, name: path.basename(file), text, eol });
+const fileRecord = (file, text, eol, lossy) =>
+  JSON.stringify({ ok: true, path: file, name: path.basename(file), text, eol, ...(lossy ? { lossy } : {}) });
 
 // A home whose Documents folder is a private one with a non-ASCII name.
 function homeWithDocuments() {
@@ -220,7 +221,7 @@ test('the open, save and folder dialogs', async (t) => {
     const call = await begin(program, 'open_file_dialog', {});
     await dialogTitled(OPEN);
     await chooseByLocation(file);
-    assert.equal(await answerOf(program, call), fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n'));
+    assert.equal(await answerOf(program, call), fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n', true));
   });
 
   const { folder, listing } = folderFixture(work);

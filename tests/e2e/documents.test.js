@@ -179,3 +179,67 @@ test('closing the last window with nothing unsaved ends the process with status 
   const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
   assert.deepEqual(exit, { code: 0, signal: null });
 });
+
+// The notice at the bottom of the window, as long as it is shown.
+const notice = (program) => program.eval("const t = document.getElementById('toast'); return t.hidden ? null : t.textContent");
+
+test('a file that is not UTF-8 says so when opened and is overwritten only after a question', async (t) => {
+  const home = makeHome();
+  const file = path.join(home, 'gbk.txt');
+  const gbk = Buffer.from([0xd6, 0xd0, 0xce, 0xc4, 0x0a]); // "中文" and a line break in GBK
+  fs.writeFileSync(file, gbk);
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const [id] = await until('the window', () => windowsTitled(TITLE('gbk.txt')).length === 1 && windowsTitled(TITLE('gbk.txt')));
+  assert.equal(await until('the notice', () => notice(program)), '此文件不是 UTF-8 编码，无法识别的字符已替换为 �');
+
+  xdotool('windowfocus', '--sync', id);
+  await clickOn(program, id, "() => document.getElementById('editor')");
+  xdotool('key', '--window', id, 'ctrl+End');
+  xdotool('type', '--delay', 30, 'x');
+  await until('the unsaved mark', async () => (await documents(program)).dirty);
+  xdotool('key', 'ctrl+s');
+  await until('the question', async () => (await documents(program)).questions.includes('此文件不是 UTF-8 编码'));
+  await clickOn(program, id, questionButton('取消'));
+  await until('the question to go', async () => (await documents(program)).questions.length === 0);
+  assert.deepEqual(fs.readFileSync(file), gbk, 'cancelled: the bytes are untouched');
+
+  xdotool('key', 'ctrl+s');
+  await until('the question again', async () => (await documents(program)).questions.length === 1);
+  await clickOn(program, id, questionButton('覆盖保存'));
+  await until('the saved title', () => windowsTitled(TITLE('gbk.txt')).length === 1);
+  assert.equal(fs.readFileSync(file, 'utf8'), '\uFFFD\uFFFD\uFFFD\uFFFD\nx');
+});
+
+test('a failed open and a failed save say why in a notice, and the text stays', async (t) => {
+  const home = makeHome();
+  const file = path.join(home, 'note.md');
+  const huge = path.join(home, 'huge.md');
+  fs.writeFileSync(file, 'note\n');
+  fs.closeSync(fs.openSync(huge, 'w'));
+  fs.truncateSync(huge, 300 * 1024 * 1024); // sparse: costs no disk
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const [id] = await until('the window', () => windowsTitled(TITLE('note.md')).length === 1 && windowsTitled(TITLE('note.md')));
+
+  assert.deepEqual(await program.launchAgain([huge]), { code: 0, signal: null });
+  const failureNotice = (action) => until(`the ${action} failure`, async () => {
+    const shown = await notice(program);
+    return shown && shown.startsWith(action) && shown;
+  });
+  assert.equal(await failureNotice('打开失败'), '打开失败：文件过大（超过 256 MiB），无法打开');
+
+  // The file turns into a folder behind the editor's back: the save cannot go there.
+  xdotool('windowfocus', '--sync', id);
+  await clickOn(program, id, "() => document.getElementById('editor')");
+  xdotool('key', '--window', id, 'ctrl+End');
+  xdotool('type', '--delay', 30, 'kept');
+  await until('the unsaved mark', async () => (await documents(program)).dirty);
+  fs.rmSync(file);
+  fs.mkdirSync(file);
+  xdotool('key', 'ctrl+s');
+  assert.equal(await failureNotice('保存失败'), '保存失败：Is a directory (os error 21)');
+  const docs = await documents(program);
+  assert.equal(docs.dirty, true);
+  assert.equal(docs.text, 'note\nkept');
+});

@@ -137,7 +137,7 @@ class CommandTest : public ::testing::Test {
   PendingCall start(const std::string& command, const Json& args = Json::object(),
                     const std::string& window = "main") {
     PendingCall call;
-    Json message = {{"cmd", command}, {"args", args}, {"token", app_->page_token()}};
+    Json message = {{"token", app_->page_token()}, {"cmd", command}, {"args", args}};
     app_->page_message(WindowRef{window}, true, to_json_text(message),
                        [slot = call.slot](Answer a) { *slot = std::move(a); });
     return call;

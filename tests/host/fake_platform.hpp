@@ -25,14 +25,19 @@ class FakePlatform : public Platform {
     std::vector<DeliveredEvent> events;
     std::vector<WindowSpec> created;
     std::deque<std::function<void()>> posted;
+    std::vector<std::pair<unsigned, std::function<void()>>> delayed;
     std::string fail_create;  // when set, create_window fails with this text
+    std::size_t creates_before_failure = 0;  // with fail_create: this many still succeed first
   };
 
   explicit FakePlatform(std::shared_ptr<Log> log) : log_(std::move(log)) {}
 
   void bind(App& app) override { app_ = &app; }
   Result<Unit> create_window(const WindowSpec& spec) override {
-    if (!log_->fail_create.empty()) return Failure{log_->fail_create};
+    if (!log_->fail_create.empty()) {
+      if (log_->creates_before_failure == 0) return Failure{log_->fail_create};
+      --log_->creates_before_failure;
+    }
     log_->created.push_back(spec);
     log_->windows.push_back(spec.label);
     return Unit{};
@@ -61,6 +66,9 @@ class FakePlatform : public Platform {
     return true;
   }
   void post_to_main(std::function<void()> task) override { log_->posted.push_back(std::move(task)); }
+  void post_delayed(unsigned delay_ms, std::function<void()> task) override {
+    log_->delayed.emplace_back(delay_ms, std::move(task));
+  }
   void run() override {}
   void quit() override { quit_ = true; }
 
@@ -83,7 +91,7 @@ inline std::unique_ptr<App> make_test_app(std::shared_ptr<FakePlatform::Log> log
 inline Answer call_command(App& app, const std::string& window, const std::string& command,
                            const Json& args = Json::object()) {
   Answer result{false, Json("no answer")};
-  Json message = {{"cmd", command}, {"args", args}, {"token", app.page_token()}};
+  Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
   app.page_message(WindowRef{window}, true, to_json_text(message),
                    [&](Answer a) { result = std::move(a); });
   return result;

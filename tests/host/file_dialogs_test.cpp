@@ -44,6 +44,14 @@ TEST_F(FileDialogsTest, TheOpenDialogOffersMarkdownFirstAndReadsThePickedFile) {
                                        {"text", "x\ny"}, {"eol", "\r\n"}}));
 }
 
+TEST_F(FileDialogsTest, TheOpenDialogSaysWhenTheFileWasNotUtf8) {
+  write_bytes(dir_ / "gbk.txt", "\xD6\xD0");  // "中" in GBK
+  PendingCall call = start("open_file_dialog");
+  dialogs_->answer(dir_ / "gbk.txt");
+  EXPECT_EQ(call.answer().value, Json({{"ok", true}, {"path", dir_ / "gbk.txt"}, {"name", "gbk.txt"},
+                                       {"text", "\xEF\xBF\xBD\xEF\xBF\xBD"}, {"eol", "\n"}, {"lossy", true}}));
+}
+
 TEST_F(FileDialogsTest, TheOpenDialogAnswersDismissedOrTheReadFailure) {
   PendingCall dismissed = start("open_file_dialog");
   dialogs_->answer(std::nullopt);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,6 +96,22 @@ TEST(Utf8, ReplacesEachMaximalInvalidSubsequenceOnce) {
     EXPECT_EQ(utf8::decode_lossy(c.in), c.out);
     EXPECT_EQ(utf8::is_valid(c.in), c.in == c.out);
   }
+}
+
+TEST(AppBuilder, APlugInThatCannotBeSetUpIsAStartUpFaultWithItsCause) {
+  class Broken : public Plugin {
+   public:
+    std::string name() const override { return "broken"; }
+    void setup(App&) override { throw std::runtime_error("no runtime folder"); }
+  };
+  const auto build = [] {
+    AppBuilder builder;
+    builder.plugin(std::make_unique<Broken>());
+    builder.build(AppContext{}, std::make_unique<testing::FakePlatform>(std::make_shared<testing::FakePlatform::Log>()));
+  };
+  // Not std::terminate: the fault's text says what failed, and the status is not 0.
+  EXPECT_EXIT(build(), [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); },
+              "running the application failed: broken: no runtime folder");
 }
 
 TEST(Handover, CarriesArgumentsAndDirectoryByteForByte) {

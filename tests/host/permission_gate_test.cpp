@@ -79,6 +79,62 @@ TEST_F(GateTest, MalformedMessagesAreRejectedNotFatal) {
   }
 }
 
+// `args` holding `levels` arrays inside each other.
+std::string nested_args(std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); }
+
+TEST_F(GateTest, ADeeplyNestedMessageIsRefusedWithoutHarm) {
+  const std::string token = app->page_token();
+  const auto raw = [&](const std::string& text, bool own = true) {
+    Answer result{true, Json("no answer")};
+    app->page_message(WindowRef{"main"}, own, text, [&](Answer a) { result = std::move(a); });
+    return result;
+  };
+  // From any frame, with or without the token: refused, and the host lives on.
+  for (const std::string& head : {std::string("{"), "{\"token\":\"" + token + "\","}) {
+    const Answer deep = raw(head + "\"cmd\":\"known\",\"args\":" + nested_args(100000) + "}");
+    EXPECT_FALSE(deep.ok);
+    EXPECT_EQ(deep.value, "malformed command message");
+  }
+  // The envelope is one level: 511 more are still a message, 512 more are not.
+  const std::string head = "{\"token\":\"" + token + "\",\"cmd\":\"known\",\"args\":";
+  EXPECT_EQ(raw(head + nested_args(511) + "}").value, "ran");
+  EXPECT_EQ(raw(head + nested_args(512) + "}").value, "malformed command message");
+}
+
+TEST_F(GateTest, TheTokenCountsOnlyAsTheFirstMemberFromTheOwnPage) {
+  const std::string token = app->page_token();
+  const std::string wrong = std::string(token.size(), token[0] == 'a' ? 'b' : 'a');
+  struct Case {
+    std::string text;
+    bool own_origin;
+    std::string answer;
+  };
+  const std::vector<Case> cases = {
+      {"{\"token\":\"" + token + "\",\"cmd\":\"known\"}", true, "ran"},
+      {"{\"token\":\"" + token + "\",\"cmd\":\"known\"}", false, "Command known not allowed by ACL"},
+      {"{\"cmd\":\"known\",\"token\":\"" + token + "\"}", true, "Command known not allowed by ACL"},
+      {"{\"token\":\"" + wrong + "\",\"cmd\":\"known\"}", true, "Command known not allowed by ACL"},
+      {"{\"token\":\"" + token + "x\",\"cmd\":\"known\"}", true, "Command known not allowed by ACL"},
+      {"{\"token\":\"" + token.substr(0, 8) + "\",\"cmd\":\"known\"}", true, "Command known not allowed by ACL"},
+  };
+  for (const Case& c : cases) {
+    Answer result{true, Json("no answer")};
+    app->page_message(WindowRef{"main"}, c.own_origin, c.text, [&](Answer a) { result = std::move(a); });
+    EXPECT_EQ(result.value, c.answer) << c.text;
+  }
+}
+
+TEST_F(GateTest, AHugeTitleIsCutToAThousandCharactersOnACharacterBoundary) {
+  std::string title;
+  for (int i = 0; i < 100000; ++i) title += "题";
+  send(message("plugin:window|set_title", {{"title", title}}));
+  ASSERT_EQ(log->titles.size(), 1u);
+  EXPECT_EQ(log->titles[0].second.size(), 1000u * 3);
+  EXPECT_EQ(log->titles[0].second, title.substr(0, 3000));
+  send(message("plugin:window|set_title", {{"title", "短标题"}}));
+  EXPECT_EQ(log->titles[1].second, "短标题");
+}
+
 TEST_F(GateTest, EventsReachTheListeningPagesIncludingTheSender) {
   log->windows = {"main", "win-1", "win-2"};
   send(message("plugin:event|listen", {{"event", "mig:request"}, {"handler", 4}}), true, "main");

@@ -12,9 +12,10 @@ using TextFilesTest = CommandTest;
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
-Json success(const std::string& path, const std::string& text, const std::string& eol) {
-  return {{"ok", true}, {"path", path}, {"name", path.substr(path.rfind('/') + 1)},
-          {"text", text}, {"eol", eol}};
+Json success(const std::string& path, const std::string& text, const std::string& eol, bool lossy = false) {
+  Json r = {{"ok", true}, {"path", path}, {"name", path.substr(path.rfind('/') + 1)}, {"text", text}, {"eol", eol}};
+  if (lossy) r["lossy"] = true;
+  return r;
 }
 
 Json failure(const std::string& error) { return {{"ok", false}, {"error", error}}; }
@@ -22,6 +23,7 @@ Json failure(const std::string& error) { return {{"ok", false}, {"error", error}
 TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
   struct Case {
     std::string bytes, text, eol;
+    bool lossy = false;  // the record says that bytes were replaced
   };
   const std::vector<Case> cases = {
       {"", "", "\n"},
@@ -34,17 +36,18 @@ TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
       {"\r\r\n", "\n\n", "\r\n"},
       {"\r", "\n", "\n"},
       {"no break", "no break", "\n"},
-      {"\xE0\x80", kFffd + kFffd, "\n"},  // one replacement per maximal invalid sequence
-      {"a\xF0\x9F\x98", "a" + kFffd, "\n"},  // a truncated sequence at the end is one error
-      {"\xC3\r\n", kFffd + "\n", "\r\n"},
-      {"\xEF\xBB\xBF" "a\xFF\r\nb", "a" + kFffd + "\nb", "\r\n"},
-      {std::string("\xFF\xFE" "a\x00" "\n\x00", 6), kFffd + kFffd + std::string("a\0\n\0", 4), "\n"},  // UTF-16 is not guessed
+      {"\xE0\x80", kFffd + kFffd, "\n", true},  // one replacement per maximal invalid sequence
+      {"a\xF0\x9F\x98", "a" + kFffd, "\n", true},  // a truncated sequence at the end is one error
+      {"\xC3\r\n", kFffd + "\n", "\r\n", true},
+      {"\xEF\xBB\xBF" "a\xFF\r\nb", "a" + kFffd + "\nb", "\r\n", true},
+      {"\xD6\xD0\xCE\xC4", kFffd + kFffd + kFffd + kFffd, "\n", true},  // "中文" in GBK
+      {std::string("\xFF\xFE" "a\x00" "\n\x00", 6), kFffd + kFffd + std::string("a\0\n\0", 4), "\n", true},  // UTF-16 is not guessed
       {"中文 \"q\" \\ \t", "中文 \"q\" \\ \t", "\n"},
   };
   const std::string path = dir_ / "doc.md";
   for (const Case& c : cases) {
     write_bytes(path, c.bytes);
-    EXPECT_EQ(record("read_text_file", {{"path", path}}), success(path, c.text, c.eol))
+    EXPECT_EQ(record("read_text_file", {{"path", path}}), success(path, c.text, c.eol, c.lossy))
         << ::testing::PrintToString(c.bytes);
   }
 }

@@ -6,6 +6,7 @@
 // Configuration comes from `window.__fakeHostConfig` (set just before this script):
 //   label      window label (default "main")
 //   files      { path: file content }; content is the file's text as on disk (CR LF kept)
+//   lossy      [path, ...] files whose bytes were not all UTF-8: their reads say `lossy`
 //   dirs       extra (possibly empty) folder paths
 //   dialogs    queued answers of the native dialogs: a path, or null for "dismissed"
 //   clipboard  initial clipboard text
@@ -13,6 +14,7 @@
 //   failures   { command: text } commands that reject with that text
 //   absent     true: inject nothing, as if the host had failed to provide its API
 //   held       [command, ...] commands whose answers are held back until released
+//   others     [{label, docs}] answers of other windows to a gathering, given before this one's
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -30,6 +32,7 @@
 
   const files = new Map(Object.entries(config.files || {}));
   const dirs = new Set((config.dirs || []).map(trimSep));
+  const lossy = new Set(config.lossy || []);
   const dialogs = (config.dialogs || []).slice();
   const answers = Object.assign({}, config.answers);
   const failures = Object.assign({}, config.failures);
@@ -41,6 +44,9 @@
   let clipboard = config.clipboard || '';
   let clipboardFile = null;
   let nextWindow = 1;
+  let others = copy(config.others || []);
+  let nextGathering = 1;
+  const gatherings = new Map(); // id -> function taking this window's docs
   let nextEventId = 1;
 
   function trimSep(path) {
@@ -72,11 +78,14 @@
     const raw = files.get(path).replace(/^\uFEFF/, '');
     const eol = raw.includes('\r\n') ? '\r\n' : '\n';
     const text = raw.replace(/\r\n/g, '\n').replace(/\r/g, '\n');
-    return { ok: true, path, name: baseName(path), text, eol };
+    const read = { ok: true, path, name: baseName(path), text, eol };
+    if (lossy.has(path)) read.lossy = true;
+    return read;
   }
   function writeFile(path, content, eol) {
     if (isDir(path)) return { ok: false, error: '拒绝访问。 (os error 5)' };
     files.set(path, eol === '\r\n' ? content.replace(/\n/g, '\r\n') : content);
+    lossy.delete(path);
     return { ok: true, path, name: baseName(path), text: '', eol };
   }
   function listDir(path) {
@@ -126,6 +135,8 @@
     get_window_count: {},
     open_new_window: { path: 'optional string' },
     migrate_apply: { mode: 'string', docs: 'list', keepLabel: 'string' },
+    gather_documents: {},
+    report_documents: { gathering: 'string', docs: 'list' },
     app_version: {},
     check_update: {},
     install_update: {},
@@ -194,8 +205,32 @@
       if (a.mode !== 'tabs' && a.mode !== 'windows') throw `未知模式 ${a.mode}`;
       return null;
     },
+    report_documents: (a) => {
+      const finish = gatherings.get(a.gathering);
+      if (!finish) throw `收集 ${a.gathering} 已经结束`;
+      gatherings.delete(a.gathering);
+      finish(a.docs);
+      return null;
+    },
     app_version: () => '2.6.5',
   };
+
+  // Like the host: ask this window's page (the other windows answer as configured)
+  // and answer once it has reported, or reject after the bound.
+  function gather() {
+    const id = `g-${nextGathering++}`;
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        gatherings.delete(id);
+        reject(`窗口 ${currentWindow.label} 没有及时交出文档`);
+      }, 5000);
+      gatherings.set(id, (docs) => {
+        clearTimeout(timer);
+        resolve(copy([...others, { label: currentWindow.label, docs }]));
+      });
+      later(() => fake.send('mig:request', { from: currentWindow.label, gathering: id }));
+    });
+  }
 
   function answer(cmd, sent) {
     if (!Object.prototype.hasOwnProperty.call(SIGNATURES, cmd)) throw `Command ${cmd} not found`;
@@ -217,6 +252,7 @@
         heldCalls.get(cmd).push(() => later(() => answer(cmd, sent)).then(resolve, reject));
       });
     }
+    if (cmd === 'gather_documents' && !Object.prototype.hasOwnProperty.call(failures, cmd)) return gather();
     return later(() => answer(cmd, sent));
   }
 
@@ -289,6 +325,8 @@
     queueDialog(path) { dialogs.push(path); },
     setAnswer(cmd, value) { answers[cmd] = value; },
     setFailure(cmd, text) { failures[cmd] = text; },
+    clearFailure(cmd) { delete failures[cmd]; },
+    setOthers(list) { others = copy(list); },
     readFile: (path) => (files.has(path) ? files.get(path) : null),
     writeFile: (path, content) => { files.set(path, content); },
     clipboard: () => ({ text: clipboard, file: clipboardFile }),

@@ -66,7 +66,7 @@ test('save as writes to the chosen file and moves the document, its tab and the 
   });
 });
 
-test('a dismissed dialog or a failed write leaves the document unsaved and shows nothing', async () => {
+test('a dismissed dialog or a failed write leaves the document unsaved; only the failure says why', async () => {
   await withWorkspace({ host: { dirs: ['/d/folder.md'] } }, async ({ page, host }) => {
     await typeInEditor(page, '草稿');
     const dismissed = await page.evaluate(() => doSave(false));
@@ -85,7 +85,10 @@ test('a dismissed dialog or a failed write leaves the document unsaved and shows
 
     assert.deepEqual(await unsavedMarks(page), UNSAVED);
     assert.equal(await host.title(), '● 未命名 — Norvane Markdown');
-    assert.deepEqual(await toasts(page), []);
+    assert.deepEqual(await toasts(page), [
+      '保存失败：拒绝访问。 (os error 5)',
+      '保存失败：invalid args `content` for command `save_file`: x',
+    ]);
   });
 });
 
@@ -139,7 +142,7 @@ test('a save answer belongs to the tab that was saved, and one save runs at a ti
   });
 });
 
-test('opening shows the file, and a dismissed dialog or a failed read changes nothing', async () => {
+test('opening shows the file; a dismissed dialog changes nothing and a failed read only says why', async () => {
   const host = { files: { '/d/a.md': '# A', '/d/b.txt': 'b' }, dirs: ['/d/sub'] };
   await withWorkspace({ host }, async ({ page, host: fake }) => {
     await fake.queueDialog('/d/a.md');
@@ -155,7 +158,13 @@ test('opening shows the file, and a dismissed dialog or a failed read changes no
     }
     await page.evaluate(() => handleCommand('something-else', '/d/b.txt'));
     assert.deepEqual(await tabLabels(page), [['a.md', true, false]]);
-    assert.deepEqual(await toasts(page), ['已打开 a.md']);
+    // A dropped folder is no failure: it becomes the folder tree's root.
+    assert.equal(await page.evaluate(() => state.dir), '/d/sub');
+    assert.deepEqual(await toasts(page), [
+      '已打开 a.md',
+      '打开失败：系统找不到指定的文件。 (os error 2)',
+      '打开失败：系统找不到指定的文件。 (os error 2)',
+    ]);
   });
 });
 
@@ -275,5 +284,48 @@ test('reveal shows the current file only, and copy all counts UTF-16 units', asy
     await host.setFailure('write_clipboard_text', 'OSError(5): 拒绝访问。');
     await page.evaluate(() => doCopyAll());
     assert.equal((await toasts(page)).length, 2, 'a refused copy shows nothing');
+  });
+});
+
+test('a file that was not UTF-8 says so on opening and asks before the first save overwrites it', async () => {
+  const LOSSY = '此文件不是 UTF-8 编码，无法识别的字符已替换为 �';
+  const host = { files: { '/d/gbk.txt': '\uFFFD\uFFFD', '/d/ok.md': 'ok' }, lossy: ['/d/gbk.txt'], dialogs: ['/d/utf8.txt'] };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await openFile(page, '/d/gbk.txt');
+    assert.deepEqual(await toasts(page), [LOSSY]);
+    await typeAtEnd(page, '!');
+
+    // "取消" writes nothing; the question names both ways out.
+    let saving = page.evaluate(() => doSave(false));
+    await page.waitForSelector('.modal-overlay');
+    assert.deepEqual((await questions(page)).map((q) => [q.message, q.buttons]),
+      [['此文件不是 UTF-8 编码', ['取消', '另存为…', '覆盖保存']]]);
+    await answer(page, '取消');
+    assert.deepEqual(await saving, { ok: false, canceled: true });
+    assert.equal((await fake.calls('save_file')).length, 0);
+    assert.equal(await fake.readFile('/d/gbk.txt'), '\uFFFD\uFFFD');
+
+    // "另存为…" goes to a new file and leaves the original alone.
+    saving = page.evaluate(() => doSave(false));
+    await answer(page, '另存为…');
+    assert.equal((await saving).ok, true);
+    assert.equal((await fake.calls('save_file')).at(-1).args.saveAs, true);
+    assert.equal(await fake.readFile('/d/utf8.txt'), '\uFFFD\uFFFD!');
+    assert.equal(await fake.readFile('/d/gbk.txt'), '\uFFFD\uFFFD');
+
+    // Back on the original: "覆盖保存" writes it, and a later save no longer asks.
+    await openFile(page, '/d/gbk.txt');
+    await typeAtEnd(page, '?');
+    saving = page.evaluate(() => doSave(false));
+    await answer(page, '覆盖保存');
+    assert.equal((await saving).ok, true);
+    assert.equal(await fake.readFile('/d/gbk.txt'), '\uFFFD\uFFFD?');
+    await typeAtEnd(page, '?');
+    assert.equal((await page.evaluate(() => doSave(false))).ok, true);
+    assert.deepEqual(await questions(page), []);
+
+    // A file that was UTF-8 opens and saves without a word about encodings.
+    await openFile(page, '/d/ok.md');
+    assert.equal((await toasts(page)).at(-1), '已打开 ok.md');
   });
 });

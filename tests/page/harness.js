@@ -189,7 +189,7 @@ function recordToasts(page) {
   return page.evaluate(() => {
     window.__toasts = [];
     const show = toast;
-    window.toast = (msg) => { window.__toasts.push(String(msg)); show(msg); };
+    window.toast = (msg, ...rest) => { window.__toasts.push(String(msg)); show(msg, ...rest); };
   });
 }
 

@@ -225,36 +225,75 @@ test('without the host\'s script API the bridge says so once and defines nothing
   });
 });
 
-test('a change of open mode gathers every window\'s documents, merged by path, for the host', async () => {
-  const A = { path: '/d/a.md', name: 'a.md', text: 'A', eol: '\n', dirty: true, lastSaved: '' };
+test('a change of open mode gathers every window\'s documents through the host, merged by path', async () => {
+  const A = { path: '/d/a.md', name: 'a.md', text: 'A', eol: '\n', dirty: false, lastSaved: 'A' };
   const B = { path: null, name: null, text: 'B', eol: '\n', dirty: false, lastSaved: 'B' };
-  await withPage({ storage: { 'md-editor-open-mode': 'windows' } }, async ({ page, host }) => {
+  const others = [{ label: 'win-1', docs: [{ ...A, text: 'other' }, { ...B, text: 'C' }] }];
+  await withPage({ storage: { 'md-editor-open-mode': 'windows' }, host: { others } }, async ({ page, host }) => {
     assert.deepEqual(await page.evaluate(() => api.getOpenMode()), { mode: 'windows' });
-    await page.evaluate(([a, b]) => {
-      api.onExport(() => [a, b]);
-      // Another window answers too, from inside the page so the test's own latency
-      // cannot miss the gathering. Its answer arrives first, so its copy of a.md wins
-      // and this window's is dropped; untitled documents are all kept.
-      hostApi.listen('mig:request', () => window.__fakeHost.send('mig:docs',
-        { from: 'win-1', docs: [{ ...a, text: 'other' }, { ...b, text: 'C' }] }));
-    }, [A, B]);
+    await page.evaluate(([a, b]) => api.onExport(() => [a, b]), [A, B]);
     assert.deepEqual(await page.evaluate(() => api.setOpenMode('tabs')), { ok: true, mode: 'tabs' });
     const [apply] = await host.calls('migrate_apply');
+    // The first answer's copy of a.md wins over an equally clean later one; untitled documents all stay.
     assert.deepEqual(apply.args, { mode: 'tabs', docs: [{ ...A, text: 'other' }, { ...B, text: 'C' }, B], keepLabel: 'main' });
-    assert.deepEqual((await host.emitted('mig:request'))[0].payload, { from: 'main' });
-    assert.deepEqual((await host.emitted('mig:docs'))[0].payload, { from: 'main', docs: [A, B] });
-    assert.equal(await host.listening('mig:docs'), 0, 'the gathering stops listening');
+    assert.deepEqual((await host.calls('report_documents'))[0].args, { gathering: 'g-1', docs: [A, B] });
+    assert.deepEqual(await host.emitted('mig:release'), []);
   });
   await withPage({}, async ({ page, host }) => {
     assert.deepEqual(await page.evaluate(() => api.getOpenMode()), { mode: 'tabs' });
-    // Nobody answers: the host still gets one blank document; a refusal reaches the caller.
-    await page.evaluate(() => api.onExport(() => { throw new Error('export fault'); }));
+    // Every window answers with nothing: the host still gets one blank document; a refusal reaches the caller.
+    await page.evaluate(() => api.onExport(() => []));
     await host.setFailure('migrate_apply', '未知模式 Tabs');
     const outcome = await page.evaluate(() => api.setOpenMode('Tabs').catch((e) => `rejected: ${e}`));
     assert.equal(outcome, 'rejected: 未知模式 Tabs');
     assert.deepEqual((await host.calls('migrate_apply'))[0].args.docs,
       [{ path: null, name: null, text: '', eol: '\n', dirty: false, lastSaved: '' }]);
-    assert.deepEqual(await host.emitted('mig:docs'), []);
+    // A switch that failed hands every window its editing back.
+    assert.deepEqual((await host.emitted('mig:release')).map((e) => e.payload), [{ from: 'main' }]);
+  });
+});
+
+test('the merge keeps every unsaved copy of a file that differs, and an unsaved copy over a clean one', async () => {
+  const doc = (path, text, dirty) => ({ path, name: path, text, eol: '\n', dirty, lastSaved: 'saved' });
+  const CASES = [
+    // [answers of the windows in arrival order, texts kept]
+    [[[doc('/a', 'clean', false)], [doc('/a', 'edited', true)]], ['edited']],
+    [[[doc('/a', 'edited', true)], [doc('/a', 'clean', false)]], ['edited']],
+    [[[doc('/a', 'one', true)], [doc('/a', 'two', true)]], ['one', 'two']],
+    [[[doc('/a', 'same', true)], [doc('/a', 'same', true), doc('/b', 'b', false)]], ['same', 'b']],
+    [[[doc('/a', 'x', false), doc(null, 'u', true)], [doc(null, 'u', true)]], ['x', 'u', 'u']],
+  ];
+  await withPage({}, async ({ page, host }) => {
+    for (const [answers, texts] of CASES) {
+      const [mine, ...rest] = answers.slice().reverse();
+      await page.evaluate(([others, own]) => {
+        window.__fakeHost.setOthers(others);
+        api.onExport(() => own);
+      }, [rest.reverse().map((docs, i) => ({ label: `win-${i + 1}`, docs })), mine]);
+      await page.evaluate(() => api.setOpenMode('tabs'));
+      const calls = await host.calls('migrate_apply');
+      assert.deepEqual(calls[calls.length - 1].args.docs.map((d) => d.text), texts, JSON.stringify(answers));
+    }
+  });
+});
+
+test('page commands that come before the workspace has its handlers wait for them', async () => {
+  const beforeLoad = async (page) => {
+    // The document arrives after the bridge listens but before the workspace script has run.
+    await page.addInitScript(() => {
+      const seen = new MutationObserver(() => {
+        if (!document.querySelector('script[src="app.js"]')) return;
+        seen.disconnect();
+        window.__earlyHandlers = typeof handleCommand;
+        window.__fakeHost.send('mig:adopt-doc', { path: '/d/early.md', name: 'early.md', text: 'early', eol: '\r\n' });
+      });
+      seen.observe(document, { childList: true, subtree: true });
+    });
+  };
+  await withPage({ beforeLoad }, async ({ page }) => {
+    await page.waitForFunction(() => state.path === '/d/early.md');
+    assert.equal(await page.evaluate(() => window.__earlyHandlers), 'undefined');
+    assert.deepEqual(await page.evaluate(() => [editorEl.value, state.eol, state.tabs.length]), ['early', '\r\n', 1]);
   });
 });
 

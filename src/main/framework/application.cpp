@@ -1,7 +1,9 @@
 #include "framework/application.hpp"
 
 #include "framework/fault.hpp"
+#include "framework/page_message.hpp"
 #include "framework/permissions.hpp"
+#include "framework/utf8.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,10 @@
 
 namespace norvane {
 namespace {
+
+// A window title is one line in a title bar; a huge one makes the X server refuse
+// the property (BadLength), which ends the program.
+constexpr std::size_t kMaxTitleCharacters = 1000;
 
 // A per-process secret that only the script injected into each page's top frame
 // knows; messages without it (from sub-frames, say) are refused.
@@ -81,18 +87,15 @@ void App::page_message(const WindowRef& window, bool own_origin, const std::stri
   AnswerSink on_main_sink = [this, sink = std::move(sink)](Answer answer) {
     on_main([sink, answer = std::move(answer)]() mutable { sink(std::move(answer)); });
   };
-  const Json message = Json::parse(message_json, nullptr, false);
-  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") ||
-      !message["cmd"].is_string()) {
-    on_main_sink(Answer::rejection("malformed command message"));
+  auto read = read_page_message(message_json, own_origin, page_token_);
+  if (!read.ok()) {
+    on_main_sink(Answer::rejection(read.error()));
     return;
   }
-  const std::string command = message["cmd"].get<std::string>();
-  Json args = message.value("args", Json::object());
-  if (args.is_null()) args = Json::object();
-  const bool trusted = own_origin && text_or(message, "token") == page_token_;
+  const std::string command = read.value().command;
+  const bool trusted = read.value().trusted;
 
-  Invocation inv(command, std::move(args), window, *this, std::move(on_main_sink));
+  Invocation inv(command, std::move(read.value().args), window, *this, std::move(on_main_sink));
   const std::string denied =
       check_permission(context_.permissions, command, Caller{window.label, trusted});
   if (!denied.empty()) {
@@ -122,8 +125,10 @@ void App::dispatch_builtin(const WindowRef& window, const std::string& command, 
     // event for it arrives.
     const auto handler = integer_or(args, "handler");
     const long long id = handler ? *handler : next_listener_id_++;
-    listeners_[window.label][text_or(args, "event")].insert(id);
+    const std::string event = text_or(args, "event");
+    listeners_[window.label][event].insert(id);
     inv.answer(Answer::value_of(id));
+    for (auto& hook : hooks_.listens) hook(*this, window, event);
   } else if (command == "plugin:event|unlisten") {
     auto& names = listeners_[window.label];
     const auto it = names.find(text_or(args, "event"));
@@ -136,7 +141,7 @@ void App::dispatch_builtin(const WindowRef& window, const std::string& command, 
     emit_event(text_or(args, "target"), text_or(args, "event"), member(args, "payload"));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:window|set_title") {
-    platform_->set_title(window.label, text_or(args, "title"));
+    platform_->set_title(window.label, std::string(utf8::first_characters(text_or(args, "title"), kMaxTitleCharacters)));
     inv.answer(Answer::value_of(nullptr));
   } else {
     inv.answer(Answer::rejection("Command " + command + " not found"));
@@ -183,6 +188,13 @@ bool App::emit_event(const std::optional<std::string>& target_label, const std::
   return delivered;
 }
 
+bool App::page_listens(const std::string& label, const std::string& name) const {
+  const auto window = listeners_.find(label);
+  if (window == listeners_.end()) return false;
+  const auto it = window->second.find(name);
+  return it != window->second.end() && !it->second.empty();
+}
+
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
   return *this;
@@ -190,6 +202,11 @@ AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
 
 AppBuilder& AppBuilder::on_page_load(PageLoadHook hook) {
   hooks_.page_load = std::move(hook);
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_listen(ListenHook hook) {
+  hooks_.listens.push_back(std::move(hook));
   return *this;
 }
 
@@ -206,7 +223,15 @@ AppBuilder& AppBuilder::on_window_event(WindowEventHook hook) {
 std::unique_ptr<App> AppBuilder::build(AppContext context, std::unique_ptr<Platform> platform) {
   auto app = std::make_unique<App>(std::move(context), std::move(platform), std::move(hooks_));
   for (auto& plugin : plugins_) {
-    plugin->setup(*app);
+    // A plug-in that cannot be set up is a start-up fault with its cause, not an
+    // exception escaping main.
+    try {
+      plugin->setup(*app);
+    } catch (const std::exception& e) {
+      fail_fast("running the application failed: " + plugin->name() + ": " + e.what());
+    } catch (...) {
+      fail_fast("running the application failed: " + plugin->name());
+    }
     app->plugins_.push_back(std::move(plugin));
   }
   plugins_.clear();
@@ -243,5 +268,13 @@ void destroy_window(App& app, const WindowRef& window) { app.platform().destroy_
 std::string version_text(const App& app) { return app.context().package.version.text(); }
 
 void spawn_task(App& app, std::function<void()> task) { app.tasks().spawn(std::move(task)); }
+
+void run_after(App& app, unsigned delay_ms, std::function<void()> task) {
+  app.platform().post_delayed(delay_ms, std::move(task));
+}
+
+bool page_listens(App& app, const std::string& label, const std::string& event) {
+  return app.page_listens(label, event);
+}
 
 }  // namespace norvane

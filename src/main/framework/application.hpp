@@ -38,6 +38,8 @@ void hold_close_request(WindowEvent& event);
 
 using PageLoadHook = std::function<void(App&, const WindowRef&, PageLoadStage)>;
 using WindowEventHook = std::function<void(App&, const WindowRef&, WindowEvent&)>;
+// Called after a window's page has registered a listener for the named event.
+using ListenHook = std::function<void(App&, const WindowRef&, const std::string& event)>;
 // Answers true when it took the invocation over (and answers it, now or later);
 // false for a name it does not know, leaving the invocation unanswered.
 using CommandHandler = std::function<bool(Invocation&)>;
@@ -56,10 +58,15 @@ class Plugin {
 class DialogService;
 class ClipboardService;
 class ShellService;
+class EditorWindowPages;
+class WindowGatherings;
 struct Services {
   std::shared_ptr<DialogService> dialogs;
   std::shared_ptr<ClipboardService> clipboard;
   std::shared_ptr<ShellService> shell;
+  // The program's record of its windows' pages and of the gatherings under way.
+  std::shared_ptr<EditorWindowPages> window_pages;
+  std::shared_ptr<WindowGatherings> gatherings;
 };
 
 class App {
@@ -68,6 +75,7 @@ class App {
     PageLoadHook page_load;
     CommandHandler command_handler;
     std::vector<WindowEventHook> window_events;
+    std::vector<ListenHook> listens;
   };
 
   App(AppContext context, std::unique_ptr<Platform> platform, Hooks hooks);
@@ -101,6 +109,8 @@ class App {
   // --- events to pages ---
   bool emit_event(const std::optional<std::string>& target_label, const std::string& name,
                   const Json& payload);
+  // True when the window's current page has a listener for the event.
+  bool page_listens(const std::string& label, const std::string& name) const;
 
  private:
   void dispatch_builtin(const WindowRef& window, const std::string& command, const Json& args,
@@ -126,6 +136,7 @@ class AppBuilder {
   AppBuilder& on_page_load(PageLoadHook hook);
   AppBuilder& invoke_handler(CommandHandler handler);
   AppBuilder& on_window_event(WindowEventHook hook);
+  AppBuilder& on_listen(ListenHook hook);
   // Builds the application and sets every plug-in up in registration order.
   std::unique_ptr<App> build(AppContext context,
                              std::unique_ptr<Platform> platform = make_desktop_platform());
@@ -148,5 +159,8 @@ void set_focus(App& app, const WindowRef& window);
 void destroy_window(App& app, const WindowRef& window);
 std::string version_text(const App& app);
 void spawn_task(App& app, std::function<void()> task);
+// Runs `task` on the main thread once `delay_ms` milliseconds have passed.
+void run_after(App& app, unsigned delay_ms, std::function<void()> task);
+bool page_listens(App& app, const std::string& label, const std::string& event);
 
 }  // namespace norvane

@@ -36,6 +36,8 @@ class Platform {
 
   // Runs `task` on the main thread soon; callable from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;
+  // Runs `task` on the main thread once `delay_ms` milliseconds have passed.
+  virtual void post_delayed(unsigned delay_ms, std::function<void()> task) = 0;
   // Runs the event loop on the calling thread until `quit`.
   virtual void run() = 0;
   virtual void quit() = 0;

@@ -59,6 +59,15 @@ std::string decode_lossy(std::string_view s) {
   return out;
 }
 
+std::string_view first_characters(std::string_view s, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t n = 0; n < count && i < s.size(); ++n) {
+    bool valid = false;
+    i += next_sequence(s, i, valid);
+  }
+  return s.substr(0, i);
+}
+
 bool is_valid(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {

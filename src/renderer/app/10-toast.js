@@ -4,7 +4,10 @@ const toastEl = document.getElementById('toast');
 let toastFadeTimer = 0;
 let toastHideTimer = 0;
 
-function toast(msg) {
+// A notice the user must be able to read (a failure, a warning) stays longer.
+const TOAST_LONG_MS = 6000;
+
+function toast(msg, shownMs) {
   toastEl.textContent = String(msg);
   toastEl.hidden = false;
   // Let the browser see the element once without `show`, so the fade-in runs
@@ -18,5 +21,5 @@ function toast(msg) {
   toastFadeTimer = setTimeout(() => {
     toastEl.classList.remove('show');
     toastHideTimer = setTimeout(() => { toastEl.hidden = true; }, 200);
-  }, 1600);
+  }, shownMs > 0 ? shownMs : 1600);
 }

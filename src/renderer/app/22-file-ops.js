@@ -6,6 +6,16 @@ let saveInFlight = null;
 // Counts in-place replacements of the window's document (a file opened in the
 // open mode "windows"), so a save answer never lands on a document it was not for.
 let docGeneration = 0;
+// Files whose bytes were not all UTF-8 when read: the editor shows U+FFFD in their
+// place, so the first save over such a file would destroy what it could not show.
+const lossyFiles = new Set();
+const LOSSY_NOTICE = '此文件不是 UTF-8 编码，无法识别的字符已替换为 �';
+
+// An open or save that failed says why; a dismissed dialog is no failure.
+function showFailure(action, result) {
+  if (!result || result.ok || result.canceled) return;
+  toast(action + '失败：' + (result.error || '未知错误'), TOAST_LONG_MS);
+}
 
 async function doNew() {
   if (state.dirty) {
@@ -34,8 +44,10 @@ async function doOpen() {
     result = await api.open();
   } catch (err) {
     console.error('workspace: open failed', err);
+    showFailure('打开', { ok: false, error: String(err) });
     return;
   }
+  showFailure('打开', result);
   if (result && result.ok && await mayReplaceDocument()) applyOpened(result);
 }
 
@@ -45,8 +57,10 @@ async function doOpenPath(path) {
     result = await api.openPath(path);
   } catch (err) {
     console.error('workspace: cannot open ' + path, err);
+    showFailure('打开', { ok: false, error: String(err) });
     return;
   }
+  showFailure('打开', result);
   if (result && result.ok && await mayReplaceDocument()) applyOpened(result);
 }
 
@@ -75,7 +89,26 @@ function applyOpened(result) {
   else replaceDocument(result);
   highlightTree();
   syncDirForFile(result.path);
-  toast('已打开 ' + (result.name || ''));
+  if (result.lossy === true && result.path) {
+    lossyFiles.add(result.path);
+    toast(LOSSY_NOTICE, TOAST_LONG_MS);
+  } else {
+    toast('已打开 ' + (result.name || ''));
+  }
+}
+
+// Before the first save over a file that was not UTF-8: save as asked, save under
+// another name instead, or not at all. Answers the save-as flag to use, or null.
+async function confirmLossySave(saveAs) {
+  if (saveAs || !state.path || !lossyFiles.has(state.path)) return saveAs;
+  const answer = await api.message({
+    message: '此文件不是 UTF-8 编码',
+    detail: '保存会以 UTF-8 写入，无法识别的字符将永久变成 �。\n可以另存为新文件，保留原文件不变。',
+    buttons: ['取消', '另存为…', '覆盖保存'],
+  });
+  if (answer === 2) return false;
+  if (answer === 1) return true;
+  return null;
 }
 
 function replaceDocument(result) {
@@ -104,17 +137,25 @@ function doSave(saveAs) {
   return saveInFlight;
 }
 
-async function saveDocument(saveAs) {
+async function saveDocument(requestedSaveAs) {
   const target = { key: state.activeKey, generation: docGeneration };
+  const overwritten = state.path;
+  const saveAs = await confirmLossySave(requestedSaveAs);
+  // The question leaves the window usable: the answer counts only for the document it was about.
+  const moved = state.activeKey !== target.key || docGeneration !== target.generation || state.path !== overwritten;
+  if (saveAs === null || moved) return { ok: false, canceled: true };
   const sent = editorEl.value;
   let result;
   try {
     result = await api.save({ content: sent, saveAs, eol: state.eol });
   } catch (err) {
     console.error('workspace: save failed', err);
+    showFailure('保存', { ok: false, error: String(err) });
     return { ok: false, error: String(err) };
   }
+  showFailure('保存', result);
   if (result && result.ok) {
+    if (!saveAs) lossyFiles.delete(overwritten);
     bindSavedDocument(target, result, sent);
     toast(saveAs ? '已另存为 ' + (result.name || '') : '已保存');
   }

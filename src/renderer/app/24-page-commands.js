@@ -11,6 +11,18 @@ async function handleCommand(name, payload) {
       case 'dropped-path':
         if (typeof payload === 'string' && payload !== '') await openDroppedPath(payload);
         break;
+      case 'adopt-tabs':
+        adoptTabs(payload);
+        break;
+      case 'adopt-doc':
+        adoptDoc(payload);
+        break;
+      case 'hold-editing':
+        holdForOtherWindow();
+        break;
+      case 'release-editing':
+        releaseForOtherWindow();
+        break;
       default:
         break;
     }

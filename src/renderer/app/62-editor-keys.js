@@ -8,6 +8,8 @@ const LIST_ITEM_LINE = /^(\s*)(?:([-*+])|(\d{1,9})([.)]))\s+(?:(\[[ xX]\])\s+)?(
 // it joins the undo history and raises the editor's input event, so the unsaved
 // mark, the preview and the find count follow.
 function insertEditorText(editorEl, text) {
+  // A held editor (its documents are on their way to another window) takes nothing.
+  if (editorEl.readOnly) return;
   editorEl.focus();
   if (document.execCommand('insertText', false, text)) return;
   // An engine without the command still gets the text and the input event,
@@ -19,7 +21,9 @@ function insertEditorText(editorEl, text) {
 // The engine's own undo, redo, cut and copy act on the focused field, so the
 // editor takes the focus back from the button or menu first.
 function runEditorCommand(command) {
-  document.getElementById('editor').focus();
+  const editorEl = document.getElementById('editor');
+  if (editorEl.readOnly && command !== 'copy') return;
+  editorEl.focus();
   document.execCommand(command);
 }
 
@@ -31,6 +35,7 @@ function selectAllInEditor() {
 
 // Deletes [start, end) of the editor text as the engine's own edit.
 function deleteEditorRange(editorEl, start, end) {
+  if (editorEl.readOnly) return;
   editorEl.setSelectionRange(start, end);
   if (document.execCommand('delete')) return;
   editorEl.setRangeText('', start, end, 'end');

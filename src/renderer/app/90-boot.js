@@ -16,6 +16,7 @@ function setUpComponents() {
     ['splitters', () => initSplitters()],
     ['sidebar', () => initSidebarControls()],
     ['toolbar', () => initToolbar()],
+    ['open modes', () => initOpenModes()],
   ];
   for (const [name, setUp] of setUps) {
     try {
@@ -49,13 +50,8 @@ async function startOpenMode() {
   } catch (err) {
     // The stored or default mode applies.
   }
-  if (typeof setOpenMode === 'function') {
-    // As coming from the host: applying the mode at start never moves documents.
-    await setOpenMode(mode, true);
-  } else {
-    state.openMode = mode;
-    writeStoredSetting(SETTING_KEYS.openMode, mode);
-  }
+  // As coming from the host: applying the mode at start never moves documents.
+  await setOpenMode(mode, true);
 }
 
 function restoreSplitShare() {

@@ -7,6 +7,7 @@
 #include "app/commands/text_files.hpp"
 #include "app/commands/update_commands.hpp"
 #include "app/commands/window_commands.hpp"
+#include "app/windows/window_gathering.hpp"
 
 #include <array>
 #include <string_view>
@@ -21,7 +22,7 @@ struct Command {
   void (*run)(Invocation&);
 };
 
-constexpr std::array<Command, 19> kCommands = {{
+constexpr std::array<Command, 21> kCommands = {{
     {"read_dir", read_dir_command},
     {"open_dir_dialog", open_dir_dialog_command},
     {"read_text_file", read_text_file_command},
@@ -38,6 +39,9 @@ constexpr std::array<Command, 19> kCommands = {{
     {"get_window_count", get_window_count_command},
     {"open_new_window", open_new_window_command},
     {"migrate_apply", migrate_apply_command},
+    // The host brokers the gathering of every window's documents.
+    {"gather_documents", gather_documents_command},
+    {"report_documents", report_documents_command},
     {"app_version", app_version_command},
     {"check_update", check_update_command},
     {"install_update", install_update_command},

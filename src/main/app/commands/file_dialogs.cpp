@@ -55,14 +55,7 @@ void open_file_dialog_command(Invocation& inv) {
                       respond_file_result(answering, FileResult::dismissed());
                       return;
                     }
-                    const std::string& path = *choice.value();
-                    auto read = read_text_with_eol(path);
-                    if (!read.ok()) {
-                      respond_file_result(answering, FileResult::failure(read.error()));
-                      return;
-                    }
-                    respond_file_result(answering, make_file_result(path, std::move(read.value().text),
-                                                                    std::move(read.value().eol)));
+                    respond_file_result(answering, read_file_result(*choice.value()));
                   });
 }
 

@@ -1,7 +1,9 @@
 #include "app/commands/file_io.hpp"
 
-#include "app/commands/line_endings.hpp"
+#include "app/commands/file_descriptor.hpp"
+#include "app/commands/in_place_save.hpp"
 #include "app/commands/os_errors.hpp"
+#include "app/commands/replacement_save.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,129 +18,31 @@
 namespace norvane {
 namespace {
 
-constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-
 Failure not_regular_failure() { return Failure{"不是普通文件，无法打开"}; }
 
 Failure too_large_failure() { return Failure{"文件过大（超过 256 MiB），无法打开"}; }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now, reporting the close's own failure (NFS reports write errors here).
-  bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-Result<Unit> write_piece(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_os_failure();
-    }
-    if (n == 0) return Failure{"failed to write whole buffer"};
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return Unit{};
-}
-
-Result<Unit> write_all(int fd, const Document& document) {
-  Result<Unit> result = Unit{};
-  encode_document(document.content, document.eol, [&](std::string_view piece) {
-    result = write_piece(fd, piece);
-    return result.ok();
-  });
-  return result;
-}
-
-Result<Unit> write_in_place(const std::string& path, const Document& document) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666));
-  if (fd.get() < 0) return last_os_failure();
-  auto written = write_all(fd.get(), document);
-  if (!written.ok()) return written;
-  if (!fd.close()) return last_os_failure();
-  return Unit{};
-}
 
 // A new file: nothing old can be lost, and creating it directly gives it the
 // permissions the user's umask asks for. A failed write removes what it created.
 Result<Unit> write_new_file(const std::string& path, const Document& document) {
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666));
   if (fd.get() < 0) {
-    if (errno == EEXIST) return write_in_place(path, document);  // appeared meanwhile
+    if (errno == EEXIST) return overwrite_in_place(path, document);  // appeared meanwhile
     return last_os_failure();
   }
-  auto written = write_all(fd.get(), document);
+  auto written = write_document(fd.get(), document);
   if (written.ok() && !fd.close()) written = last_os_failure();
   if (!written.ok()) ::unlink(path.c_str());
   return written;
 }
 
-std::string parent_folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-void sync_folder(const std::string& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());  // best effort: the rename itself already happened
-}
-
-// Writes the document into a flushed temporary file beside `target` and renames it over
-// the target. Answers none when that road is closed and the caller should write in
-// place; a failure of the write itself is answered and the target stays untouched.
-std::optional<Result<Unit>> replace_through_temporary(const std::string& target,
-                                                      const struct stat& old,
-                                                      const Document& document) {
-  const std::string folder = parent_folder(target);
-  std::string base = target.substr(target.rfind('/') + 1);
-  if (base.size() > NAME_MAX - 16) base.resize(NAME_MAX - 16);
-  std::string temp = (folder == "/" ? "" : folder) + "/." + base + ".XXXXXX";
-  Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  const auto give_up = [&] { ::unlink(temp.c_str()); };
-
-  // The replacement must look like the old file: owner first (a change of owner
-  // clears set-id bits), then the permission bits.
-  if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-      ::fchown(fd.get(), old.st_uid, old.st_gid) != 0) {
-    give_up();
-    return std::nullopt;
-  }
-  if (::fchmod(fd.get(), old.st_mode & 07777) != 0) {
-    give_up();
-    return std::nullopt;
-  }
-
-  auto written = write_all(fd.get(), document);
-  if (written.ok() && ::fsync(fd.get()) != 0) written = last_os_failure();
-  if (written.ok() && !fd.close()) written = last_os_failure();
-  if (!written.ok()) {
-    give_up();
-    return written;
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    // A sticky folder, for one, lets us create a file but not replace another's.
-    give_up();
-    return std::nullopt;
-  }
-  sync_folder(folder);
-  return Result<Unit>(Unit{});
+// A dangling link is written through, which creates its target; the target is made
+// empty first and then overwritten as any existing file is.
+Result<Unit> write_through_dangling_link(const std::string& path, const Document& document) {
+  Fd created(::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666));
+  if (created.get() < 0) return last_os_failure();
+  if (!created.close()) return last_os_failure();
+  return overwrite_in_place(path, document);
 }
 
 }  // namespace
@@ -188,14 +92,14 @@ Result<Unit> replace_file_contents(const std::string& path, const Document& docu
     // Replace what the link points at and leave the link itself alone. A dangling
     // link is written through, which creates its target.
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-    if (!resolved) return write_in_place(path, document);
+    if (!resolved) return write_through_dangling_link(path, document);
     target = resolved.get();
   }
   if (::stat(target.c_str(), &st) != 0) {
     if (errno == ENOENT) return write_new_file(target, document);
     return last_os_failure();
   }
-  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return write_in_place(target, document);
+  if (!S_ISREG(st.st_mode) || st.st_nlink > 1) return overwrite_in_place(target, document);
 
   // Replacing through a rename needs only the folder's permission; a file the user
   // may not write must keep failing exactly as writing it in place would.
@@ -203,8 +107,8 @@ Result<Unit> replace_file_contents(const std::string& path, const Document& docu
     Fd probe(::open(target.c_str(), O_WRONLY | kOpenFlags));
     if (probe.get() < 0) return last_os_failure();
   }
-  if (auto replaced = replace_through_temporary(target, st, document)) return *replaced;
-  return write_in_place(target, document);
+  if (auto replaced = replace_through_new_file(target, st, document)) return *replaced;
+  return overwrite_in_place(target, document);
 }
 
 }  // namespace norvane

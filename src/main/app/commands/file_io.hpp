@@ -25,11 +25,12 @@ struct Document {
 };
 
 // Replaces the contents of the file at `path` with `document`, creating it when missing. An existing
-// regular file is replaced through a flushed temporary file beside it, so a failure
-// leaves the old bytes intact; the permission bits and owner are kept, and a link
-// keeps pointing at its (replaced) target. A file with several hard links, one in a
-// folder where no temporary file can be made, or anything but a regular file is
-// written in place instead.
+// regular file is replaced through a flushed new file beside it (replacement_save), so a
+// failure leaves the old bytes intact; owner, permission bits and extended attributes are
+// kept, and a link keeps pointing at its (replaced) target. A file with several hard
+// links, one in a folder where no new file can be made, one whose looks cannot be
+// carried over, or anything but a regular file is overwritten in place (in_place_save),
+// which also keeps the old bytes whenever a failure can be foreseen.
 Result<Unit> replace_file_contents(const std::string& path, const Document& document);
 
 }  // namespace norvane

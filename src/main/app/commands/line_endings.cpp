@@ -41,7 +41,8 @@ bool normalise_line_breaks(std::string& text, std::size_t from) {
 
 TextWithEol decode_document(std::string bytes) {
   TextWithEol doc;
-  doc.text = utf8::is_valid(bytes) ? std::move(bytes) : utf8::decode_lossy(bytes);
+  doc.lossy = !utf8::is_valid(bytes);
+  doc.text = doc.lossy ? utf8::decode_lossy(bytes) : std::move(bytes);
   // Decoding comes first, so only the UTF-8 form of the mark is recognised, once.
   const bool mark = std::string_view(doc.text).substr(0, kByteOrderMark.size()) == kByteOrderMark;
   doc.eol = normalise_line_breaks(doc.text, mark ? kByteOrderMark.size() : 0) ? "\r\n" : "\n";

@@ -11,6 +11,7 @@ namespace norvane {
 struct TextWithEol {
   std::string text;  // valid UTF-8, no CR at all
   std::string eol;   // "\r\n" or "\n"
+  bool lossy = false;  // some bytes were not UTF-8 and were replaced: saving would change them
 };
 
 // A file's bytes as document text: UTF-8 with each invalid sequence replaced by

@@ -96,6 +96,7 @@ Json to_json(FileResult result) {
   b.add("name", result.name);
   b.add("text", result.text);
   b.add("eol", result.eol);
+  b.add("lossy", result.lossy);
   b.add("error", result.error);
   return b.take();
 }

@@ -21,6 +21,7 @@ struct FileResult {
   std::optional<std::string> name;
   std::optional<std::string> text;
   std::optional<std::string> eol;
+  std::optional<bool> lossy;  // true when reading replaced bytes that were not UTF-8
   std::optional<std::string> error;
 
   static FileResult dismissed();

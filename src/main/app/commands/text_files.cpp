@@ -16,15 +16,17 @@ Result<Unit> write_text_with_eol(const std::string& path, std::string_view conte
   return replace_file_contents(path, Document{content, eol});
 }
 
+FileResult read_file_result(const std::string& path) {
+  auto read = read_text_with_eol(path);
+  if (!read.ok()) return FileResult::failure(read.error());
+  FileResult result = make_file_result(path, std::move(read.value().text), std::move(read.value().eol));
+  if (read.value().lossy) result.lossy = true;
+  return result;
+}
+
 void read_text_file_command(Invocation& inv) {
   const std::string path = command_arg_string(inv, "path");
-  auto read = read_text_with_eol(path);
-  if (!read.ok()) {
-    respond_file_result(inv, FileResult::failure(read.error()));
-    return;
-  }
-  respond_file_result(inv, make_file_result(path, std::move(read.value().text),
-                                            std::move(read.value().eol)));
+  respond_file_result(inv, read_file_result(path));
 }
 
 void write_text_file_command(Invocation& inv) {

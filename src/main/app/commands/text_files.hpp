@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/commands/line_endings.hpp"
+#include "app/commands/records.hpp"
 #include "framework/invocation.hpp"
 
 #include <string>
@@ -13,6 +14,10 @@ namespace norvane {
 Result<TextWithEol> read_text_with_eol(const std::string& path);
 Result<Unit> write_text_with_eol(const std::string& path, std::string_view content,
                                  std::string_view eol);
+
+// The record of reading `path` as a document: its text and line ending, `lossy` set
+// when bytes that were not UTF-8 had to be replaced; or the failure.
+FileResult read_file_result(const std::string& path);
 
 void read_text_file_command(Invocation& inv);
 void write_text_file_command(Invocation& inv);

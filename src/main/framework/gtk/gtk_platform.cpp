@@ -7,6 +7,7 @@
 #include "framework/clipboard.hpp"
 #include "framework/shell.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace norvane::gtk {
@@ -42,6 +43,10 @@ Result<Unit> GtkPlatform::create_window(const WindowSpec& spec) {
   for (const auto& [label, w] : windows_) {
     if (!w->closing) related = w->view;
   }
+#ifdef NORVANE_TEST_CONTROL
+  // Lets the memory benchmark weigh a web process of each window's own.
+  if (const char* own = std::getenv("NORVANE_WEB_PROCESS_PER_WINDOW"); own && *own == '1') related = nullptr;
+#endif
   windows_[spec.label] = std::make_unique<NativeWindow>(*this, spec, web_context(), related);
   return Unit{};
 }
@@ -57,6 +62,11 @@ std::vector<std::string> GtkPlatform::window_labels() const {
 WebKitWebView* GtkPlatform::view_of(const std::string& label) const {
   const auto it = windows_.find(label);
   return it == windows_.end() || it->second->closing ? nullptr : it->second->view;
+}
+
+NativeWindow* GtkPlatform::window_of(const std::string& label) const {
+  const auto it = windows_.find(label);
+  return it == windows_.end() || it->second->closing ? nullptr : it->second.get();
 }
 
 bool GtkPlatform::focus_window(const std::string& label) {
@@ -127,6 +137,14 @@ bool GtkPlatform::deliver_event(const std::string& label, const std::string& nam
 void GtkPlatform::post_to_main(std::function<void()> task) {
   auto* heap = new std::function<void()>(std::move(task));
   g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer p) -> gboolean {
+    (*static_cast<std::function<void()>*>(p))();
+    return G_SOURCE_REMOVE;
+  }, heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
+void GtkPlatform::post_delayed(unsigned delay_ms, std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_timeout_add_full(G_PRIORITY_DEFAULT, delay_ms, [](gpointer p) -> gboolean {
     (*static_cast<std::function<void()>*>(p))();
     return G_SOURCE_REMOVE;
   }, heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });

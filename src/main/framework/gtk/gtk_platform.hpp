@@ -34,12 +34,15 @@ class GtkPlatform final : public Platform {
   bool deliver_event(const std::string& label, const std::string& name,
                      const std::string& payload_json) override;
   void post_to_main(std::function<void()> task) override;
+  void post_delayed(unsigned delay_ms, std::function<void()> task) override;
   void run() override;
   void quit() override;
 
   App& app() { return *app_; }
   // The view of an open window, or null.
   WebKitWebView* view_of(const std::string& label) const;
+  // The record of an open window, or null.
+  NativeWindow* window_of(const std::string& label) const;
   // Called by a window when GTK has destroyed it.
   void forget(const std::string& label);
   // Handles a close request as the window manager's close button does.

@@ -1,6 +1,7 @@
 #include "framework/gtk/native_window.hpp"
 
 #include "framework/embedded.hpp"
+#include "framework/gtk/dead_page_notice.hpp"
 
 #include <string>
 
@@ -46,6 +47,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& w = *static_cast<NativeWindow*>(data);
   if (event == WEBKIT_LOAD_STARTED) {
     w.page_dead = false;
+    hide_dead_page_notice(w);
     w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Started);
   }
   if (event == WEBKIT_LOAD_FINISHED) w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Finished);
@@ -79,7 +81,9 @@ gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHi
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  static_cast<NativeWindow*>(data)->page_dead = true;
+  auto& w = *static_cast<NativeWindow*>(data);
+  w.page_dead = true;
+  show_dead_page_notice(w);
 }
 
 // --- window events ------------------------------------------------------------
@@ -167,12 +171,16 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
     hints.min_height = spec.min_height.value_or(0);
     gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  notice = make_dead_page_notice(*this);
+  gtk_box_pack_start(GTK_BOX(column), notice, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), column);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
 
-  const std::string url = std::string(kOrigin) + "/" + (spec.url.empty() ? "index.html" : spec.url);
-  webkit_web_view_load_uri(view, url.c_str());
+  page_url = std::string(kOrigin) + "/" + (spec.url.empty() ? "index.html" : spec.url);
+  webkit_web_view_load_uri(view, page_url.c_str());
   if (spec.visible) gtk_widget_show_all(window);
   if (spec.focus) {
     gtk_window_present(GTK_WINDOW(window));

@@ -24,6 +24,8 @@ struct NativeWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
+  GtkWidget* notice = nullptr;  // says that the page died (dead_page_notice)
+  std::string page_url;
   bool closing = false;  // destruction is scheduled; the window no longer counts as open
   bool page_dead = false;  // the web process is gone: nobody is left to answer a close request
   DropWatch drops;

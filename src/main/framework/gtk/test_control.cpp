@@ -3,15 +3,22 @@
 //   {"id":2,"op":"eval","window":"main","js":"..."} -> what the async function body returns
 //   {"id":3,"op":"request_close","window":"main"}   -> a close request, as from the title bar
 //   {"id":4,"op":"open_window","window":"win-9"}    -> opens another window like the first
+//   {"id":5,"op":"notice","window":"main"}          -> the window's native notice, or null:
+//        {text, button: {label, x, y}}, the button's centre inside the window
+//   {"id":6,"op":"slow_page_file","path":"/app.js","ms":1500}
+//                                                   -> the next serving of that file waits
 #include "framework/gtk/test_control.hpp"
 
+#include "framework/gtk/dead_page_notice.hpp"
 #include "framework/gtk/gtk_platform.hpp"
+#include "framework/gtk/native_window.hpp"
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
 #include <glib/gstdio.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace norvane::gtk {
@@ -27,6 +34,8 @@ struct Connection {
     g_object_unref(socket);
   }
 };
+
+std::map<std::string, unsigned> page_file_delays;
 
 void write_line(Connection& c, const Json& reply) {
   const std::string line = to_json_text(reply) + "\n";
@@ -74,6 +83,11 @@ void handle(std::shared_ptr<Connection> c, const Json& request) {
     write_line(*c, {{"id", id}, {"ok", true}, {"value", platform.window_labels()}});
     return;
   }
+  if (op == "slow_page_file") {
+    page_file_delays[request.value("path", "")] = request.value("ms", 0u);
+    write_line(*c, {{"id", id}, {"ok", true}, {"value", nullptr}});
+    return;
+  }
   const std::string label = request.value("window", "main");
   if (op == "open_window") {
     WindowSpec spec = platform.app().context().config.windows.at(0);
@@ -86,6 +100,10 @@ void handle(std::shared_ptr<Connection> c, const Json& request) {
   WebKitWebView* view = platform.view_of(label);
   if (!view) {
     write_line(*c, {{"id", id}, {"ok", false}, {"error", "no window " + label}});
+    return;
+  }
+  if (op == "notice") {
+    write_line(*c, {{"id", id}, {"ok", true}, {"value", describe_dead_page_notice(*platform.window_of(label))}});
     return;
   }
   if (op == "request_close") {
@@ -136,6 +154,14 @@ gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpoin
 }
 
 }  // namespace
+
+unsigned take_page_file_delay(const std::string& path) {
+  const auto it = page_file_delays.find(path);
+  if (it == page_file_delays.end()) return 0;
+  const unsigned ms = it->second;
+  page_file_delays.erase(it);
+  return ms;
+}
 
 void start_test_control(GtkPlatform& platform) {
   const char* path = std::getenv("NORVANE_TEST_CONTROL");

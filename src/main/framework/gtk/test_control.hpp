@@ -2,6 +2,8 @@
 // call below is empty and the implementation is not even compiled.
 #pragma once
 
+#include <string>
+
 namespace norvane::gtk {
 
 class GtkPlatform;
@@ -9,8 +11,12 @@ class GtkPlatform;
 #ifdef NORVANE_TEST_CONTROL
 // Listens on the Unix socket named by the environment variable NORVANE_TEST_CONTROL.
 void start_test_control(GtkPlatform& platform);
+// How long to hold back this serving of a page file, as a test asked: 0 for not at
+// all. A test slows a new window's start down this way.
+unsigned take_page_file_delay(const std::string& path);
 #else
 inline void start_test_control(GtkPlatform&) {}
+inline unsigned take_page_file_delay(const std::string&) { return 0; }
 #endif
 
 }  // namespace norvane::gtk

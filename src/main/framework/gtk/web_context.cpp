@@ -1,6 +1,7 @@
 #include "framework/gtk/web_context.hpp"
 
 #include "framework/gtk/gtk_platform.hpp"
+#include "framework/gtk/test_control.hpp"
 
 #include <libsoup/soup.h>
 
@@ -8,6 +9,29 @@
 
 namespace norvane::gtk {
 namespace {
+
+struct HeldResponse {
+  WebKitURISchemeRequest* request;
+  WebKitURISchemeResponse* response;
+};
+
+// Answers the request now, or (in the test variant, when a test asked for it) later.
+void finish_request(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response, unsigned delay_ms) {
+  if (delay_ms == 0) {
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    return;
+  }
+  auto* held = new HeldResponse{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), response};
+  g_timeout_add(delay_ms, [](gpointer p) -> gboolean {
+    auto* h = static_cast<HeldResponse*>(p);
+    webkit_uri_scheme_request_finish_with_response(h->request, h->response);
+    g_object_unref(h->response);
+    g_object_unref(h->request);
+    delete h;
+    return G_SOURCE_REMOVE;
+  }, held);
+}
 
 void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   const App& app = *static_cast<const App*>(data);
@@ -32,10 +56,9 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   soup_message_headers_append(headers, "Content-Type", file.content_type.c_str());
   soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+  finish_request(request, response, take_page_file_delay(path));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The guard on POSIX systems: an exclusive lock on a file in the user's runtime
-// folder decides who runs; the running instance listens on a Unix socket beside it.
+// The guard on POSIX systems: an exclusive lock on a file in a private folder
+// decides who runs (instance_claim); the running instance listens on a Unix socket
+// beside it (handover_server).
 // It needs no D-Bus session, so it holds on every desktop and in bare test sessions.
 #include "framework/single_instance.hpp"
 
 #include "framework/posix/handover.hpp"
+#include "framework/posix/handover_server.hpp"
+#include "framework/posix/instance_claim.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -24,23 +27,6 @@
 namespace norvane {
 namespace {
 
-// A folder only this user can use: the runtime folder when the session has one,
-// else one of our own under /tmp that is checked before it is trusted.
-std::string private_folder(const std::string& identifier) {
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-    struct stat st {};
-    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) return runtime;
-  }
-  const std::string dir = "/tmp/" + identifier + "-" + std::to_string(::geteuid());
-  ::mkdir(dir.c_str(), 0700);
-  struct stat st {};
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 077) != 0) {
-    return {};
-  }
-  return dir;
-}
-
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -50,19 +36,6 @@ bool write_all(int fd, const std::string& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-std::string read_all(int fd, std::size_t limit) {
-  std::string out;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.size() > limit) break;
-  }
-  return out;
 }
 
 void set_timeouts(int fd, int seconds) {
@@ -88,6 +61,8 @@ std::string current_directory() {
   return buf.c_str();
 }
 
+void report_to_stderr(const std::string& text) { std::fprintf(stderr, "norvane: %s\n", text.c_str()); }
+
 class SingleInstancePlugin : public Plugin {
  public:
   explicit SingleInstancePlugin(SecondInstanceCallback callback) : callback_(std::move(callback)) {}
@@ -95,25 +70,28 @@ class SingleInstancePlugin : public Plugin {
   std::string name() const override { return "single-instance"; }
 
   void setup(App& app) override {
-    const std::string& id = app.context().config.identifier;
-    const std::string folder = private_folder(id);
-    if (folder.empty()) {
-      std::fprintf(stderr, "norvane: no private runtime folder; running without the single-instance guard\n");
-      return;
+    const instance::Claim claim = instance::claim(app.context().config.identifier, report_to_stderr);
+    switch (claim.role) {
+      case instance::Claim::Role::Unguarded:
+        // Two instances would share one profile and overwrite each other's settings.
+        report_to_stderr("no private folder can hold the single-instance lock; not starting");
+        std::_Exit(1);
+      case instance::Claim::Role::Secondary:
+        socket_path_ = claim.socket_path;
+        hand_over_and_exit();
+      case instance::Claim::Role::Primary:
+        socket_path_ = claim.socket_path;
+        lock_fd_ = claim.lock_fd;
+        listen_for_later_launches(app);
+        break;
     }
-    socket_path_ = folder + "/" + id + ".sock";
-    const std::string lock_path = folder + "/" + id + ".lock";
-    lock_fd_ = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lock_fd_ < 0) {
-      std::fprintf(stderr, "norvane: cannot open %s: %s\n", lock_path.c_str(), std::strerror(errno));
-      return;
-    }
-    if (::flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) hand_over_and_exit();
-    listen_for_later_launches(app);
   }
 
   void shutdown() override {
-    if (listen_fd_ >= 0) ::unlink(socket_path_.c_str());
+    if (server_) {
+      server_.reset();
+      ::unlink(socket_path_.c_str());
+    }
   }
 
  private:
@@ -137,51 +115,27 @@ class SingleInstancePlugin : public Plugin {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::fprintf(stderr, "norvane: the running instance did not answer\n");
+    report_to_stderr("the running instance did not answer on " + socket_path_);
     std::_Exit(1);
   }
 
   void listen_for_later_launches(App& app) {
-    ::unlink(socket_path_.c_str());  // left over from a run that did not end cleanly
-    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un addr{};
-    if (listen_fd_ < 0 || !make_address(socket_path_, addr) ||
-        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listen_fd_, 16) != 0) {
-      std::fprintf(stderr, "norvane: cannot listen on %s: %s\n", socket_path_.c_str(), std::strerror(errno));
-      return;
-    }
-    std::thread([this, &app] { accept_loop(app); }).detach();
-  }
-
-  void accept_loop(App& app) {
-    for (;;) {
-      const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;
-      }
-      // Only launches by this same user may hand anything over.
-      ucred cred{};
-      socklen_t len = sizeof cred;
-      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {
-        ::close(fd);
-        continue;
-      }
-      set_timeouts(fd, 10);
-      auto message = handover::decode(read_all(fd, handover::kMaxMessageBytes));
-      if (message) {
-        app.on_main([this, &app, m = std::move(*message)] { callback_(app, m.args, m.cwd); });
-        ::write(fd, "1", 1);
-      }
-      ::close(fd);
-    }
+    // The lock proves that no instance runs: whatever sits on the path is left over.
+    if (!instance::clear_socket_path(socket_path_, report_to_stderr)) return;
+    std::string error;
+    server_ = handover::Server::start(
+        socket_path_,
+        [this, &app](handover::Message m) {
+          app.on_main([this, &app, m = std::move(m)] { callback_(app, m.args, m.cwd); });
+        },
+        error);
+    if (!server_) report_to_stderr(error + "; later launches cannot hand over their files");
   }
 
   SecondInstanceCallback callback_;
   std::string socket_path_;
   int lock_fd_ = -1;
-  int listen_fd_ = -1;
+  std::unique_ptr<handover::Server> server_;
 };
 
 }  // namespace

@@ -1,0 +1,40 @@
+// The entry of every message a page sends: who sent it is settled before the text
+// is looked at, and the text is parsed with a bound on its nesting, so that no
+// message, however hostile, can make the host recurse without end.
+#pragma once
+
+#include "framework/json.hpp"
+#include "framework/result.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvane {
+
+// Deeper messages are refused: no command of the program nests anywhere near this.
+inline constexpr std::size_t kMaxMessageDepth = 512;
+
+inline constexpr const char* kMalformedMessage = "malformed command message";
+
+struct PageMessage {
+  bool trusted = false;  // from the program's own page, through the injected API
+  std::string command;
+  Json args;  // an object; an absent or null `args` is an empty one
+};
+
+// True when the message comes from the program's own page through the injected
+// API: the view shows the own origin and the text opens with the page token as its
+// first member, exactly as the API writes it. Looks at nothing but that prefix.
+bool sent_by_own_page(std::string_view text, bool own_origin, std::string_view token);
+
+// JSON text parsed without recursion, refused (none) beyond `max_depth` levels of
+// objects and arrays, or when it is not valid JSON.
+std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_depth);
+
+// The message `{"token":…,"cmd":…,"args":…}` as the framework acts on it, or the
+// rejection text kMalformedMessage.
+Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token);
+
+}  // namespace norvane
