@@ -144,3 +144,15 @@ test('Ctrl+C on a focused row copies the file, not the selected text', async () 
     assert.deepEqual(await page.evaluate(() => [state.path, document.activeElement.dataset.path]), [null, '/notes/b.md']);
   });
 });
+
+test('a file that was not UTF-8, opened in a new tab from the tree, says so and asks before a save overwrites it', async () => {
+  await withMenu({ host: { lossy: ['/notes/b.md'] } }, async ({ page, host }) => {
+    await choose(page, '/notes/b.md', '在新标签打开');
+    assert.deepEqual(await toasts(page), ['此文件不是 UTF-8 编码，无法识别的字符已替换为 �']);
+    const saving = page.evaluate(() => doSave(false));
+    await page.waitForSelector('.modal-overlay');
+    await page.locator('.modal-overlay button', { hasText: /^取消$/ }).click();
+    assert.deepEqual(await saving, { ok: false, canceled: true });
+    assert.deepEqual(await host.calls('save_file'), []);
+  });
+});

@@ -89,12 +89,16 @@ function applyOpened(result) {
   else replaceDocument(result);
   highlightTree();
   syncDirForFile(result.path);
-  if (result.lossy === true && result.path) {
-    lossyFiles.add(result.path);
-    toast(LOSSY_NOTICE, TOAST_LONG_MS);
-  } else {
-    toast('已打开 ' + (result.name || ''));
-  }
+  if (!noteLossyFile(result)) toast('已打开 ' + (result.name || ''));
+}
+
+// A file read with bytes replaced is remembered, so that a save over it asks first, and the
+// user is told; answers whether it was such a file.
+function noteLossyFile(result) {
+  if (result.lossy !== true || !result.path) return false;
+  lossyFiles.add(result.path);
+  toast(LOSSY_NOTICE, TOAST_LONG_MS);
+  return true;
 }
 
 // Before the first save over a file that was not UTF-8: save as asked, save under

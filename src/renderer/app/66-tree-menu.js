@@ -57,7 +57,7 @@ async function openInNewWindow(path, mode) {
     toast('打开失败');
     return;
   }
-  toast('已在新标签打开 ' + (result.name || ''));
+  if (!noteLossyFile(result)) toast('已在新标签打开 ' + (result.name || ''));
 }
 
 async function copyFileItem(path) {
