@@ -119,6 +119,15 @@ test('each item reports its failure', async () => {
       assert.deepEqual(await toasts(page), notice === null ? [] : [notice], `${label} with ${cmd} failing`);
     });
   }
+  // The open mode changed between the right click and the choice: no tab takes the file.
+  await withMenu({}, async ({ page }) => {
+    await openMenu(page, '/notes/b.md');
+    await page.evaluate(() => { state.openMode = 'windows'; });
+    await page.locator('#ctxmenu .ctx-item', { hasText: /^在新标签打开$/ }).click();
+    await page.waitForFunction(() => window.__toasts.length === 1);
+    assert.deepEqual(await toasts(page), ['打开失败']);
+    assert.equal(await page.evaluate(() => state.path), null);
+  });
   // A file that is gone can no longer be read for its content.
   await withMenu({}, async ({ page, host }) => {
     await page.evaluate(() => setDir({ ok: true, path: '/notes', name: 'notes', entries: [{ name: 'gone.md', path: '/notes/gone.md', isDir: false }] }, false));
