@@ -186,11 +186,12 @@ test('opening shows the file; a dismissed dialog changes nothing and a failed re
     }
     await page.evaluate(() => handleCommand('something-else', '/d/b.txt'));
     assert.deepEqual(await tabLabels(page), [['a.md', true, false]]);
+    // A dropped folder is no failure: it becomes the folder tree's root.
+    assert.equal(await page.evaluate(() => state.dir), '/d/sub');
     assert.deepEqual(await toasts(page), [
       '已打开 a.md',
       '打开失败：系统找不到指定的文件。 (os error 2)',
       '打开失败：系统找不到指定的文件。 (os error 2)',
-      '打开失败：拒绝访问。 (os error 5)',
     ]);
   });
 });

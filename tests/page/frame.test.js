@@ -313,8 +313,9 @@ test('the status bar and panel-head rules style the items that components put th
         dirty: [get('.st-dirty').backgroundColor, get('.st-dirty').color, get('.st-dirty').fontSize],
         div: get('.st-div').color, link: [get('#link').color, get('#link').cursor], busy,
         rightEdge: [box('.st-right').right, innerWidth - 12],
-        head: [box('.panel-head').height, box('.sb-btn').width, box('.sb-btn').height, get('.panel-title').fontWeight],
-        headRight: [box('.sb-btn').right, box('#outline').right - 6],
+        head: [box('#outline .panel-head').height, box('#outline .sb-btn').width, box('#outline .sb-btn').height,
+          get('#outline .panel-title').fontWeight],
+        headRight: [box('#outline .sb-btn').right, box('#outline').right - 6],
         colours: { dim: colour('--text-dim'), accent: colour('--accent'), soft: colour('--accent-soft'), strong: colour('--border-strong') },
       };
     });

@@ -9,15 +9,13 @@ const session = useBrowser();
 
 const FILES = { '/notes/a.md': '# A\n\nalpha', '/notes/b.md': 'bravo' };
 
-async function withPage(fn) {
-  const opened = await openPage(session.browser, { host: { files: FILES } });
+async function withPage(fn, storage) {
+  const opened = await openPage(session.browser, { host: { files: FILES }, storage });
   try {
     await opened.page.evaluate(() => {
       // Registered after the page's own handler, so it sees what that handler did.
       window.__keys = [];
       window.addEventListener('keydown', (e) => window.__keys.push(e.defaultPrevented));
-      window.__picked = 0;
-      window.pickFolder = () => { window.__picked++; };
       window.__copiedFiles = [];
       window.copyFileItem = (path) => { window.__copiedFiles.push(path); };
     });
@@ -68,7 +66,7 @@ test('Ctrl+F opens the find bar with or without Shift and Alt', async () => {
   });
 });
 
-test('Ctrl+N, Ctrl+O, Ctrl+Shift+O and Ctrl+Shift+C start their operations; variants with other modifiers fall through', async () => {
+test('Ctrl+N, Ctrl+O and Ctrl+Shift+C start their operations; variants with other modifiers fall through', async () => {
   await withPage(async ({ page, host }) => {
     await page.focus('#editor');
     const tabs = () => page.evaluate(() => state.tabs.length);
@@ -85,11 +83,6 @@ test('Ctrl+N, Ctrl+O, Ctrl+Shift+O and Ctrl+Shift+C start their operations; vari
     await page.waitForFunction(() => state.path === '/notes/b.md');
     assert.equal(await press(page, 'Control+Alt+O'), false);
     assert.equal((await invoked(host, 'open_file_dialog')).length, 1);
-
-    // Ctrl+Shift+O chooses a folder for the tree; it does not reveal the file.
-    assert.equal(await press(page, 'Control+Shift+O'), true);
-    assert.equal(await page.evaluate(() => window.__picked), 1);
-    assert.deepEqual(await invoked(host, 'reveal_in_explorer'), []);
 
     assert.equal(await press(page, 'Control+Shift+C'), true);
     assert.deepEqual(await invoked(host, 'write_clipboard_text'), [{ text: 'bravo' }]);
@@ -144,21 +137,62 @@ test('Ctrl with "=", "+", "-" and "0" zooms the page', async () => {
   });
 });
 
-test('Escape hides the context menu; tooltip shortcuts without a binding do nothing', async () => {
+test('Escape hides the context menu', async () => {
   await withPage(async ({ page }) => {
     await page.click('#editor', { button: 'right', position: { x: 40, y: 40 } });
     assert.equal(await page.evaluate(() => document.getElementById('ctxmenu').hidden), false);
     await press(page, 'Escape');
     assert.equal(await page.evaluate(() => document.getElementById('ctxmenu').hidden), true);
-
-    const before = await page.evaluate(() => [state.theme, document.getElementById('outline').hidden, document.getElementById('sidebar').hidden]);
-    for (const keys of ['Control+Shift+B', 'Control+Shift+T', 'Control+Shift+L', 'Control+Shift+K']) {
-      assert.equal(await press(page, keys), false, keys);
-    }
-    const afterKeys = await page.evaluate(() => [state.theme, document.getElementById('outline').hidden, document.getElementById('sidebar').hidden]);
-    assert.deepEqual(afterKeys, before);
-    assert.equal(await page.evaluate(() => window.__picked), 0);
   });
+});
+
+test('every key that a title, a menu or the welcome document names does what it says, only without Alt', async () => {
+  await withPage(async ({ page, host }) => {
+    await page.waitForFunction(() => state.dir === '/notes');
+    await host.send('open-external', '/notes/a.md');
+    await page.waitForFunction(() => state.path === '/notes/a.md');
+    await page.focus('#editor');
+    const look = () => page.evaluate(async () => ({
+      theme: [state.theme, localStorage.getItem('md-editor-theme')],
+      outline: [!document.getElementById('outline').hidden, localStorage.getItem('md-editor-outline')],
+      sidebar: [!document.getElementById('sidebar').hidden, localStorage.getItem('md-editor-sb')],
+      dialogs: window.__fakeHost.calls('open_dir_dialog').length,
+      reveals: window.__fakeHost.calls('reveal_in_explorer').map((c) => c.args.path),
+    }));
+    const start = await look();
+    assert.deepEqual(start, { theme: ['light', 'light'], outline: [true, null], sidebar: [true, '0'], dialogs: 0, reveals: [] });
+    const KEYS = [
+      // [keys, what changes]
+      ['Control+Shift+L', { theme: ['dark', 'dark'] }],
+      ['Control+Shift+L', { theme: ['light', 'light'] }],
+      ['Control+Shift+T', { outline: [false, '0'] }],
+      ['Meta+Shift+T', { outline: [true, '1'] }],
+      ['Control+Shift+B', { sidebar: [false, '1'] }],
+      ['Control+Shift+B', { sidebar: [true, '0'] }],
+      ['Control+Shift+K', { dialogs: 1 }],
+      ['Control+Shift+O', { reveals: ['/notes/a.md'] }],
+    ];
+    let expected = start;
+    for (const [keys, change] of KEYS) {
+      expected = Object.assign({}, expected, change);
+      assert.equal(await press(page, keys), true, keys);
+      assert.deepEqual(await look(), expected, keys);
+    }
+    for (const keys of ['L', 'T', 'B', 'K', 'O']) {
+      assert.equal(await press(page, `Control+Shift+Alt+${keys}`), false, keys);
+    }
+    // A key that an input method is still composing is left to it.
+    await page.evaluate(() => {
+      for (const key of ['L', 'T', 'B', 'K', 'O']) {
+        document.getElementById('editor').dispatchEvent(new KeyboardEvent('keydown', {
+          key, ctrlKey: true, shiftKey: true, isComposing: true, bubbles: true, cancelable: true,
+        }));
+      }
+    });
+    await page.waitForTimeout(20);
+    assert.deepEqual(await look(), expected);
+    assert.deepEqual(await page.evaluate(() => window.__keys.slice(-5)), [false, false, false, false, false]);
+  }, { 'md-editor-dir': '/notes', 'md-editor-theme': 'light' });
 });
 
 test('the toolbar buttons start their operations', async () => {

@@ -62,7 +62,9 @@ test('the editor/preview divider follows the pointer within its bounds and marks
 });
 
 test('a share of 85 % or more is not stored, and the divider moves only in split mode', async () => {
-  await withPanes(session.browser, { viewport: { width: 1700, height: 800 }, storage: { 'md-editor-split-pct': '0.5' } }, async ({ page }) => {
+  // The folder sidebar is put away, so the editor can take 85 % of the workspace.
+  const storage = { 'md-editor-split-pct': '0.5', 'md-editor-sb': '1' };
+  await withPanes(session.browser, { viewport: { width: 1700, height: 800 }, storage }, async ({ page }) => {
     await page.evaluate(() => setOutlineVisible(false));
     await drag(page, 'splitter', 5000);
     const share = (await box(page, 'editor-pane')).width / (await box(page, 'workspace')).width;

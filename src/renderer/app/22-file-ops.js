@@ -75,6 +75,11 @@ async function doOpenPath(path) {
 // folder tree asks the same question itself before it opens a file).
 async function mayReplaceDocument() {
   if (state.openMode === 'tabs' || !state.dirty) return true;
+  return confirmReplaceDocument();
+}
+
+// Asks whether an opened file may take the place of the unsaved document.
+async function confirmReplaceDocument() {
   const answer = await api.message({
     message: '当前内容尚未保存',
     detail: '打开另一个文件会覆盖编辑区，是否继续？',
@@ -88,14 +93,9 @@ async function mayReplaceDocument() {
 function applyOpened(result) {
   if (state.openMode === 'tabs') openTab(result);
   else replaceDocument(result);
-  if (typeof highlightTree === 'function') highlightTree();
-  if (typeof syncDirForFile === 'function') syncDirForFile(result.path);
-  if (result.lossy === true && result.path) {
-    lossyFiles.add(result.path);
-    toast(LOSSY_NOTICE, TOAST_LONG_MS);
-  } else {
-    toast('已打开 ' + (result.name || ''));
-  }
+  highlightTree();
+  syncDirForFile(result.path);
+  if (!noteLossyFile(result)) toast('已打开 ' + (result.name || ''));
   const length = typeof result.text === 'string' ? result.text.length : 0;
   if (length > SLOW_EDITING_CHARS) {
     api.message({
@@ -105,6 +105,15 @@ function applyOpened(result) {
       buttons: ['知道了'],
     });
   }
+}
+
+// A file read with bytes replaced is remembered, so that a save over it asks first, and the
+// user is told; answers whether it was such a file.
+function noteLossyFile(result) {
+  if (result.lossy !== true || !result.path) return false;
+  lossyFiles.add(result.path);
+  toast(LOSSY_NOTICE, TOAST_LONG_MS);
+  return true;
 }
 
 // Before the first save over a file that was not UTF-8: save as asked, save under

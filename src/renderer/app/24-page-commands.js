@@ -29,7 +29,7 @@ async function handleCommand(name, payload) {
         break;
       }
       case 'dropped-path':
-        if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
+        if (typeof payload === 'string' && payload !== '') await openDroppedPath(payload);
         break;
       case 'adopt-tabs':
         adoptTabs(payload);

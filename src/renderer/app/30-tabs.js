@@ -81,7 +81,7 @@ function activateTab(t) {
   });
   renderTabs();
   revealActiveTab();
-  if (typeof highlightTree === 'function') highlightTree();
+  highlightTree();
 }
 
 // A tab bar wider than the window scrolls: the tab just activated comes into view.

@@ -65,6 +65,10 @@ function setTheme(theme) {
   writeStoredSetting(SETTING_KEYS.theme, theme);
 }
 
+function toggleTheme() {
+  setTheme(state.theme === 'dark' ? 'light' : 'dark');
+}
+
 function systemTheme() {
   return window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light';
 }
@@ -106,7 +110,5 @@ function initViewControls() {
   for (const button of document.querySelectorAll('#mode-seg button')) {
     button.addEventListener('click', () => setMode(button.dataset.mode));
   }
-  document.getElementById('btn-theme').addEventListener('click', () => {
-    setTheme(state.theme === 'dark' ? 'light' : 'dark');
-  });
+  document.getElementById('btn-theme').addEventListener('click', () => toggleTheme());
 }

@@ -8,6 +8,15 @@ function focusedTreeRow() {
   return row && row.closest('#sb-body') ? row : null;
 }
 
+// Ctrl+Shift and a letter, as the tooltips, the menus and the welcome document name them.
+const NAMED_KEYS = new Map([
+  ['o', () => doReveal()],
+  ['b', () => toggleTree()],
+  ['k', () => pickFolder()],
+  ['l', () => toggleTheme()],
+  ['t', () => toggleOutline()],
+]);
+
 // Ctrl means Ctrl or Command. Letters compare in lower case, so Shift never
 // changes the letter. The checks run in a fixed order; a handled combination
 // either stops or lets the later checks see the same event.
@@ -16,6 +25,8 @@ function handleShortcut(e) {
   const shift = e.shiftKey;
   const alt = e.altKey;
   const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  // A key that an input method is still composing belongs to it.
+  const composing = e.isComposing || e.keyCode === 229;
 
   if (ctrl && key === 'f') {
     e.preventDefault();
@@ -23,7 +34,7 @@ function handleShortcut(e) {
   }
   if (ctrl && key === 'c' && !shift && !alt) {
     const row = focusedTreeRow();
-    if (row && typeof copyFileItem === 'function') {
+    if (row) {
       e.preventDefault();
       runUserAction(() => copyFileItem(row.dataset.path));
     }
@@ -43,9 +54,10 @@ function handleShortcut(e) {
     runUserAction(() => doOpen());
     return;
   }
-  if (ctrl && key === 'o' && shift && !alt) {
+  const named = ctrl && shift && !alt && !composing ? NAMED_KEYS.get(key) : undefined;
+  if (named) {
     e.preventDefault();
-    if (typeof pickFolder === 'function') runUserAction(() => pickFolder());
+    runUserAction(named);
     return;
   }
   if (ctrl && key === 'c' && shift && !alt) {
@@ -93,6 +105,7 @@ function initToolbar() {
   bind('btn-find', () => openFind());
   bind('btn-copyall', () => doCopyAll());
   bind('btn-dir', () => doReveal());
+  bind('btn-tree', () => toggleTree());
   bind('btn-outline', () => toggleOutline());
   initViewControls();
 }

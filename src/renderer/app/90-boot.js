@@ -14,6 +14,7 @@ function setUpComponents() {
     ['editor keys', () => initEditorKeys()],
     ['shortcuts', () => initShortcuts()],
     ['splitters', () => initSplitters()],
+    ['sidebar', () => initSidebarControls()],
     ['toolbar', () => initToolbar()],
     ['open modes', () => initOpenModes()],
   ];
@@ -129,10 +130,7 @@ async function boot() {
   await bootStep('panel widths', () => restorePanelWidths());
   await bootStep('split share', restoreSplitShare);
   await bootStep('first document', showFirstDocument);
-  await bootStep('sidebar', () => {
-    if (typeof initSidebar === 'function') return initSidebar();
-    return undefined;
-  });
+  await bootStep('sidebar', () => initSidebar());
 }
 
 boot();
