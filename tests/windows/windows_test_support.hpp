@@ -1,0 +1,57 @@
+// What the Windows tests share: a fresh folder of their own, and files in it.
+#pragma once
+
+#include "framework/win32/wide.hpp"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace norvane::testing {
+
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, base);
+    static int counter = 0;
+    path_ = std::filesystem::path(base) /
+            (L"norvane-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    // Read-only files would stop the removal.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // The path of `name` inside the folder, as the program's UTF-8 text.
+  std::string file(const std::string& name) const { return win32::narrow((path_ / win32::wide(name)).wstring()); }
+  std::string text() const { return win32::narrow(path_.wstring()); }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / win32::wide(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / win32::wide(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// True when `text` is the system's message for a code, with the code as its suffix.
+inline bool is_os_error_text(const std::string& text, int code) {
+  const std::string suffix = " (os error " + std::to_string(code) + ")";
+  return text.size() > suffix.size() && text.ends_with(suffix) && !text.starts_with("OS Error");
+}
+
+}  // namespace norvane::testing
