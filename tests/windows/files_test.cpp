@@ -120,6 +120,9 @@ TEST(PathKind, TellsFilesFromFoldersAndMissingPaths) {
   EXPECT_EQ(path_kind(dir.text()), PathKind::Folder);
   EXPECT_EQ(path_kind(dir.file("missing")), PathKind::Missing);
   EXPECT_EQ(path_kind(""), PathKind::Missing);
+  EXPECT_EQ(path_kind("NUL"), PathKind::Other);  // a device: never read as a document
+  EXPECT_FALSE(path_is_file("NUL"));
+  EXPECT_EQ(read_regular_file("NUL", kLimit).error(), not_regular_failure().text);
   EXPECT_TRUE(path_is_file(dir.file("a.md")));
   EXPECT_FALSE(path_is_file(dir.text()));
   EXPECT_TRUE(path_exists(dir.text()));

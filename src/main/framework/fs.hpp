@@ -57,7 +57,9 @@ Result<std::vector<FolderItem>> list_folder_items(const std::string& path);
 // True when the path's metadata can be read: an existing file or folder.
 bool path_exists(const std::string& path);
 
-enum class PathKind { Missing, File, Folder };
+// Other: an existing entry that is neither a regular file nor a folder (a FIFO, a
+// socket, a device).
+enum class PathKind { Missing, File, Folder, Other };
 // What `path` names, links followed; anything that cannot be examined is Missing.
 PathKind path_kind(const std::string& path);
 

@@ -253,11 +253,10 @@ PathKind path_kind(const std::string& path) {
   if (path.empty() || holds_nul(path)) return PathKind::Missing;
   // Opened for its attributes only, links followed; folders need backup semantics.
   Handle handle(open_file(win32::wide(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+  if (!handle.valid()) return PathKind::Missing;
+  if (GetFileType(handle.get()) != FILE_TYPE_DISK) return PathKind::Other;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!handle.valid() || GetFileType(handle.get()) != FILE_TYPE_DISK ||
-      !GetFileInformationByHandle(handle.get(), &info)) {
-    return PathKind::Missing;
-  }
+  if (!GetFileInformationByHandle(handle.get(), &info)) return PathKind::Missing;
   return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File;
 }
 
