@@ -17,13 +17,11 @@ file(GLOB_RECURSE WIN_CORE_SOURCES CONFIGURE_DEPENDS
   src/main/framework/*.cpp src/main/app/*.cpp)
 # Other platforms' layers stay out; the hand-over message is plain C++ and serves both.
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/gtk/")
-list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/posix/(fault|files|fs|single_instance)")
+list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/posix/")
+list(APPEND WIN_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main/framework/posix/handover.cpp)
 # Serving the page files needs brotli, which Debian ships for Linux only; it belongs
 # to the web-view window, as does the context that carries them.
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/page_files\\.cpp$|/app/context/")
-# Command bodies that still call POSIX themselves.
-list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX
-  "/app/commands/(file_io|folders|os_errors|file_dialogs|shell_commands|text_files)\\.cpp$")
 
 add_library(norvane_core STATIC ${WIN_CORE_SOURCES})
 target_include_directories(norvane_core PUBLIC src/main)
@@ -54,6 +52,8 @@ if(NORVANE_BUILD_TESTS)
   file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
   add_executable(windows_tests ${WINDOWS_TESTS})
   norvane_windows_program(windows_tests)
+  # The fake platform of the host tests is plain C++ and serves here too.
+  target_include_directories(windows_tests PRIVATE tests/host)
   target_link_libraries(windows_tests PRIVATE norvane_core gtest version)
   # The 32-pixel image of the icon group as raw RGBA, carried as a resource of the
   # test program, to compare the icon read back from the group with.

@@ -3,14 +3,13 @@
 #include "app/commands/os_errors.hpp"
 #include "framework/application.hpp"
 #include "framework/clipboard.hpp"
+#include "framework/fs.hpp"
 #include "framework/json.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace norvane {
 namespace {
@@ -35,10 +34,9 @@ void answer_outcome(Invocation& inv, ClipboardOutcome outcome) {
 Result<std::string> absolute_path_of(const std::string& path) {
   if (holds_nul(path)) return nul_in_path_failure();
   if (path.empty()) return Failure{kPlacementFailed};
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (ec) return Failure{kPlacementFailed};  // the working folder itself is gone
-  return absolute.string();
+  auto absolute = fs::absolute_path(path);
+  if (!absolute.ok()) return Failure{kPlacementFailed};  // the working folder itself is gone
+  return absolute;
 }
 
 }  // namespace
