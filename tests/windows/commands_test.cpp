@@ -1,0 +1,117 @@
+// The text-file and folder commands on Windows, through the program's dispatcher:
+// the same command core as on Linux, with Windows paths and the system's texts.
+#include "app/commands/dispatcher.hpp"
+#include "fake_platform.hpp"
+#include "windows_test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvane::testing {
+namespace {
+
+class WindowsCommandTest : public ::testing::Test {
+ protected:
+  WindowsCommandTest() : log_(std::make_shared<FakePlatform::Log>()) {
+    log_->windows = {"main"};
+    app_ = make_test_app(log_, command_dispatcher);
+  }
+  Json record(const std::string& command, const Json& args) {
+    const Answer a = call_command(*app_, "main", command, args);
+    EXPECT_TRUE(a.ok) << command << " rejected: " << a.value.dump();
+    return a.value;
+  }
+
+  std::shared_ptr<FakePlatform::Log> log_;
+  std::unique_ptr<App> app_;
+  TempFolder dir_;
+};
+
+TEST_F(WindowsCommandTest, ReadsFilesAsDocumentTextWithTheirLineEnding) {
+  const struct {
+    std::string bytes, text, eol;
+  } cases[] = {
+      {"", "", "\n"},
+      {"\xEF\xBB\xBF", "", "\n"},
+      {"a\r\nb\nc", "a\nb\nc", "\r\n"},
+      {"a\rb", "a\nb", "\n"},
+      {"\r\r\n", "\n\n", "\r\n"},
+      {"\xE0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD", "\n"},
+      {"中文\r\n", "中文\n", "\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir_.write("笔记.md", c.bytes);
+    const Json r = record("read_text_file", {{"path", dir_.file("笔记.md")}});
+    EXPECT_EQ(r, Json({{"ok", true}, {"path", dir_.file("笔记.md")}, {"name", "笔记.md"}, {"text", c.text},
+                       {"eol", c.eol}}));
+  }
+}
+
+TEST_F(WindowsCommandTest, WritesTheDocumentsLineEndingByteForByte) {
+  const struct {
+    std::string content, eol, bytes;
+  } cases[] = {
+      {"a\nb", "\r\n", "a\r\nb"},
+      {"a\nb", "\n", "a\nb"},
+      {"a\nb", "", "a\nb"},
+      {"a\r\nb", "\r\n", "a\r\r\nb"},
+  };
+  for (const auto& c : cases) {
+    const Json r = record("write_text_file", {{"path", dir_.file("a.md")}, {"content", c.content}, {"eol", c.eol}});
+    EXPECT_EQ(r, Json({{"ok", true}, {"path", dir_.file("a.md")}, {"name", "a.md"}, {"text", ""}, {"eol", c.eol}}));
+    EXPECT_EQ(dir_.read("a.md"), c.bytes);
+  }
+}
+
+TEST_F(WindowsCommandTest, FailuresCarryTheSystemsText) {
+  const struct {
+    const char* command;
+    std::string path;
+    int code;
+  } cases[] = {
+      {"read_text_file", dir_.file("missing.md"), 2},
+      {"read_text_file", dir_.text(), 5},
+      {"write_text_file", dir_.file("no-folder\\a.md"), 3},
+      {"write_text_file", dir_.text(), 5},
+  };
+  for (const auto& c : cases) {
+    const Json r = record(c.command, {{"path", c.path}, {"content", "x"}, {"eol", "\n"}});
+    ASSERT_EQ(r.size(), 2u) << r.dump();
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_TRUE(is_os_error_text(r["error"].get<std::string>(), c.code)) << c.command << " " << r.dump();
+  }
+}
+
+TEST_F(WindowsCommandTest, ListsSubFoldersFirstThenDocumentsEachByLowerCasedName) {
+  for (const char* folder : {"Zed", "b-notes", ".git"}) std::filesystem::create_directory(win32::wide(dir_.file(folder)));
+  for (const char* file : {"b.md", "A.md", "C.MD", "ab.md", "abc.md", "a.b.md", "a_b.md", "10.md", "2.md", "é.md",
+                           "x.", "README", "c.mdx", ".notes.md", "note.Markdown", "b.TXT"}) {
+    dir_.write(file, "");
+  }
+  const Json r = record("read_dir", {{"path", dir_.text()}});
+  ASSERT_EQ(r["ok"], true) << r.dump();
+  EXPECT_EQ(r["path"], dir_.text());
+  EXPECT_EQ(r["name"], win32::narrow(std::filesystem::path(win32::wide(dir_.text())).filename().wstring()));
+  std::vector<std::string> names;
+  for (const Json& e : r["entries"]) {
+    names.push_back(e["name"]);
+    EXPECT_EQ(e["path"], dir_.text() + "\\" + e["name"].get<std::string>());
+  }
+  const std::vector<std::string> expected = {"b-notes", "Zed",    "10.md",  "2.md",         "a.b.md",
+                                             "A.md",    "a_b.md", "ab.md",  "abc.md",       "b.md",
+                                             "b.TXT",   "C.MD",   "note.Markdown", "é.md"};
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(r["entries"][0]["isDir"], true);
+  EXPECT_EQ(r["entries"][2]["isDir"], false);
+}
+
+TEST_F(WindowsCommandTest, ListingAFileOrAMissingFolderFails) {
+  dir_.write("a.md", "");
+  for (const std::string& path : {dir_.file("a.md"), dir_.file("missing")}) {
+    const Json r = record("read_dir", {{"path", path}});
+    EXPECT_EQ(r["ok"], false) << r.dump();
+    EXPECT_TRUE(r["error"].get<std::string>().ends_with(")")) << r.dump();
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
