@@ -1,6 +1,7 @@
 // The clipboard commands' Win32 side against the real (Wine's) clipboard.
 #include "framework/win32/clipboard_win32.hpp"
 #include "framework/win32/wide.hpp"
+#include "windows_test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -79,33 +80,17 @@ TEST(Clipboard, FailureTextsNameTheCodeAndTheSystemsMessage) {
   EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
 }
 
-TEST(Clipboard, CopyFailsAtOnceWhileAnotherThreadHoldsTheClipboard) {
-  HANDLE opened = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE events[2] = {opened, release};
-  HANDLE holder = CreateThread(nullptr, 0, [](LPVOID arg) -> DWORD {
-    auto* events = static_cast<HANDLE*>(arg);
-    // A window of this thread owns the open clipboard; another thread cannot open it.
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    OpenClipboard(window);
-    SetEvent(events[0]);
-    WaitForSingleObject(events[1], INFINITE);
-    CloseClipboard();
-    DestroyWindow(window);
-    return 0;
-  }, events, 0, nullptr);
-  WaitForSingleObject(opened, INFINITE);
-  const auto copied = copy_file_to_clipboard("C:\\a.md");
-  const auto written = write_clipboard_text("x");
-  SetEvent(release);
-  WaitForSingleObject(holder, INFINITE);
+TEST(Clipboard, CopyFailsAtOnceWhileAnotherProgramHoldsTheClipboard) {
+  Result<Unit> copied = Unit{}, written = Unit{};
+  {
+    testing::ClipboardHolder holder;
+    copied = copy_file_to_clipboard("C:\\a.md");
+    written = write_clipboard_text("x");
+  }
   ASSERT_FALSE(copied.ok());
   EXPECT_EQ(copied.error(), "无法打开剪贴板");
   ASSERT_FALSE(written.ok());
   EXPECT_TRUE(written.error().starts_with("OSError(")) << written.error();
-  CloseHandle(holder);
-  CloseHandle(opened);
-  CloseHandle(release);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the same command core as on Linux, with Windows paths and the system's texts.
 #include "app/commands/dispatcher.hpp"
 #include "fake_platform.hpp"
+#include "framework/clipboard.hpp"
 #include "windows_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,21 @@ TEST_F(WindowsCommandTest, ListingAFileOrAMissingFolderFails) {
     EXPECT_EQ(r["ok"], false) << r.dump();
     EXPECT_TRUE(r["error"].get<std::string>().ends_with(")")) << r.dump();
   }
+}
+
+TEST_F(WindowsCommandTest, ClipboardCommandsUseTheSystemClipboardAndItsTexts) {
+  app_->services().clipboard = make_desktop_clipboard();
+  const std::string text = "标题\n\n- 一\n- 二";
+  EXPECT_EQ(call_command(*app_, "main", "write_clipboard_text", {{"text", text}}).value, nullptr);
+  EXPECT_EQ(call_command(*app_, "main", "read_clipboard_text").value, text);
+
+  ClipboardHolder holder;
+  const Answer copied = call_command(*app_, "main", "copy_file_to_clipboard", {{"path", "C:\\a.md"}});
+  EXPECT_FALSE(copied.ok);
+  EXPECT_EQ(copied.value, "无法打开剪贴板");
+  const Answer written = call_command(*app_, "main", "write_clipboard_text", {{"text", "x"}});
+  EXPECT_FALSE(written.ok);
+  EXPECT_TRUE(written.value.get<std::string>().starts_with("OSError(")) << written.value.dump();
 }
 
 }  // namespace

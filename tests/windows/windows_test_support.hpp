@@ -48,6 +48,40 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
+// Another program's hold on the clipboard: a thread of its own keeps it open, for a
+// window of that thread, until the holder goes.
+class ClipboardHolder {
+ public:
+  ClipboardHolder()
+      : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    thread_ = CreateThread(nullptr, 0, &ClipboardHolder::hold, this, 0, nullptr);
+    WaitForSingleObject(opened_, INFINITE);
+  }
+  ~ClipboardHolder() {
+    SetEvent(release_);
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    CloseHandle(opened_);
+    CloseHandle(release_);
+  }
+  ClipboardHolder(const ClipboardHolder&) = delete;
+  ClipboardHolder& operator=(const ClipboardHolder&) = delete;
+
+ private:
+  static DWORD WINAPI hold(LPVOID arg) {
+    auto* self = static_cast<ClipboardHolder*>(arg);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    OpenClipboard(window);
+    SetEvent(self->opened_);
+    WaitForSingleObject(self->release_, INFINITE);
+    CloseClipboard();
+    DestroyWindow(window);
+    return 0;
+  }
+
+  HANDLE opened_, release_, thread_ = nullptr;
+};
+
 // True when `text` is the system's message for a code, with the code as its suffix.
 inline bool is_os_error_text(const std::string& text, int code) {
   const std::string suffix = " (os error " + std::to_string(code) + ")";

@@ -21,6 +21,14 @@ constexpr const char* kPlacementFailed = "写入剪贴板失败";
 ClipboardService* clipboard_of(const Invocation& inv) { return inv.app().services().clipboard.get(); }
 
 void answer_outcome(Invocation& inv, ClipboardOutcome outcome) {
+  if (outcome != ClipboardOutcome::Placed) {
+    if (const ClipboardService* clipboard = clipboard_of(inv)) {
+      if (auto text = clipboard->failure_text()) {
+        answer_command(inv, Answer::rejection(*text));
+        return;
+      }
+    }
+  }
   switch (outcome) {
     case ClipboardOutcome::Placed: answer_command(inv, Answer::value_of(nullptr)); return;
     case ClipboardOutcome::Unavailable: answer_command(inv, Answer::rejection(kCannotOpenClipboard)); return;

@@ -172,8 +172,8 @@ Result<Unit> copy_file_to_clipboard(const std::string& path) {
 
 namespace {
 
-// The commands see the clipboard through ClipboardService. Its outcomes name no
-// text, so a failure here reaches the page as the service's refusal.
+// The commands see the clipboard through ClipboardService; a failure's own text
+// reaches the page through failure_text.
 class Win32ClipboardService final : public ClipboardService {
  public:
   void read_text(std::function<void(std::optional<std::string>)> done) override { done(read_clipboard_text()); }
@@ -181,11 +181,17 @@ class Win32ClipboardService final : public ClipboardService {
   ClipboardOutcome write_file(const std::string& absolute_path) override {
     return outcome_of(copy_file_to_clipboard(absolute_path));
   }
+  std::optional<std::string> failure_text() const override { return failure_; }
 
  private:
-  static ClipboardOutcome outcome_of(const Result<Unit>& result) {
-    return result.ok() ? ClipboardOutcome::Placed : ClipboardOutcome::Refused;
+  ClipboardOutcome outcome_of(const Result<Unit>& result) {
+    failure_.reset();
+    if (result.ok()) return ClipboardOutcome::Placed;
+    failure_ = result.error();
+    return ClipboardOutcome::Refused;
   }
+
+  std::optional<std::string> failure_;
 };
 
 }  // namespace
