@@ -8,38 +8,10 @@
 
 #include <windows.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace norvane::testing {
 namespace {
-
-// The fake platform, with tasks posted from the dialog threads handed over safely.
-class PostingPlatform : public FakePlatform {
- public:
-  using FakePlatform::FakePlatform;
-  void post_to_main(std::function<void()> task) override {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-    ready_.notify_all();
-  }
-  // Runs the next posted task on this (the main) thread; false when none came in time.
-  bool run_next(std::chrono::seconds patience) {
-    std::unique_lock lock(mutex_);
-    if (!ready_.wait_for(lock, patience, [&] { return !tasks_.empty(); })) return false;
-    auto task = std::move(tasks_.front());
-    tasks_.pop_front();
-    lock.unlock();
-    task();
-    return true;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> tasks_;
-};
 
 // Finds the top-level window titled `title` and presses `button` in it.
 std::thread press_when_shown(const std::wstring& title, int button) {

@@ -6,12 +6,13 @@
 #include "framework/win32/instance_guard.hpp"
 #include "framework/win32/process_win32.hpp"
 #include "framework/win32/wide.hpp"
+#include "framework/single_instance.hpp"
+#include "windows_test_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <future>
 
 namespace norvane::win32 {
 namespace {
@@ -64,18 +65,26 @@ TEST(Fault, EndsTheProcessWithTheFailFastStatus) {
 }
 
 TEST(SingleInstance, ALaterLaunchHandsItsArgumentsAndFolderOverAndEnds) {
-  const std::string id = "com.norvane.markdown.test-" + std::to_string(GetCurrentProcessId());
-  ASSERT_TRUE(claim_instance(id));
-  std::promise<handover::Message> arrived;
-  ASSERT_TRUE(listen_for_later_launches(id, [&](handover::Message m) { arrived.set_value(std::move(m)); }));
-  EXPECT_EQ(run_self({L"--hand-over", wide(id), L"C:\\笔记\\a b.md", L"-x"}), 0u);
-  auto message = arrived.get_future();
-  ASSERT_EQ(message.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  const handover::Message m = message.get();
-  ASSERT_EQ(m.args.size(), 5u);
-  EXPECT_EQ(m.args[3], "C:\\笔记\\a b.md");
-  EXPECT_EQ(m.args[4], "-x");
-  EXPECT_EQ(m.cwd, current_directory());
+  AppContext context;
+  context.config.identifier = "com.norvane.markdown.test-" + std::to_string(GetCurrentProcessId());
+  auto platform = std::make_unique<testing::PostingPlatform>(std::make_shared<testing::FakePlatform::Log>());
+  testing::PostingPlatform* running = platform.get();
+  std::vector<std::string> args;
+  std::string cwd;
+  AppBuilder builder;
+  builder.plugin(make_single_instance_plugin([&](App&, const std::vector<std::string>& a, const std::string& c) {
+    args = a;
+    cwd = c;
+  }));
+  auto app = builder.build(std::move(context), std::move(platform));
+
+  // The later launch builds its own application and ends in the guard's set-up.
+  EXPECT_EQ(run_self({L"--later-launch", wide(app->context().config.identifier), L"C:\\笔记\\a b.md", L"-x"}), 0u);
+  ASSERT_TRUE(running->run_next(std::chrono::seconds(10))) << "nothing was handed over";
+  ASSERT_EQ(args.size(), 5u);
+  EXPECT_EQ(args[3], "C:\\笔记\\a b.md");
+  EXPECT_EQ(args[4], "-x");
+  EXPECT_EQ(cwd, current_directory());
 }
 
 TEST(Dialogs, FiltersBecomeSpecsAndDocumentsIsAKnownFolder) {

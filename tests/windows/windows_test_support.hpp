@@ -1,15 +1,47 @@
 // What the Windows tests share: a fresh folder of their own, and files in it.
 #pragma once
 
+#include "fake_platform.hpp"
 #include "framework/win32/wide.hpp"
 
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 namespace norvane::testing {
+
+// The fake platform, with tasks posted from other threads (dialogs, the single-instance
+// guard) handed over safely.
+class PostingPlatform : public FakePlatform {
+ public:
+  using FakePlatform::FakePlatform;
+  void post_to_main(std::function<void()> task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    ready_.notify_all();
+  }
+  // Runs the next posted task on this (the main) thread; false when none came in time.
+  bool run_next(std::chrono::seconds patience) {
+    std::unique_lock lock(mutex_);
+    if (!ready_.wait_for(lock, patience, [&] { return !tasks_.empty(); })) return false;
+    auto task = std::move(tasks_.front());
+    tasks_.pop_front();
+    lock.unlock();
+    task();
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
+};
+
 
 class TempFolder {
  public:
