@@ -40,10 +40,13 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/norvane.rc PROPERTIES
   OBJECT_DEPENDS "${NORVANE_ICON};${NORVANE_MANIFEST}")
 
 # What every Windows program file of ours carries: the resources and a main thread
-# stack of 2 MiB.
+# stack of 2 MiB. The program itself passes GUI: a windowed program without a console.
 function(norvane_windows_program target)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/norvane.rc)
   target_link_options(${target} PRIVATE -Wl,--stack,2097152)
+  if("GUI" IN_LIST ARGN)
+    target_link_options(${target} PRIVATE -mwindows)
+  endif()
 endfunction()
 
 if(NORVANE_BUILD_TESTS)

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 namespace norvane {
 
@@ -18,14 +17,7 @@ void fail_fast(const std::string& text) {
 namespace {
 
 void* thread_entry(void* arg) {
-  const auto* body = static_cast<const std::function<void()>*>(arg);
-  try {
-    (*body)();
-  } catch (const std::exception& e) {
-    fail_fast(std::string("start-up failed: ") + e.what());
-  } catch (...) {
-    fail_fast("start-up failed");
-  }
+  run_start_up_body(*static_cast<const std::function<void()>*>(arg));
   return nullptr;
 }
 

@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <exception>
 
 namespace norvane {
 
@@ -22,14 +21,7 @@ void fail_fast(const std::string& text) {
 namespace {
 
 DWORD WINAPI thread_entry(LPVOID arg) {
-  const auto* body = static_cast<const std::function<void()>*>(arg);
-  try {
-    (*body)();
-  } catch (const std::exception& e) {
-    fail_fast(std::string("start-up failed: ") + e.what());
-  } catch (...) {
-    fail_fast("start-up failed");
-  }
+  run_start_up_body(*static_cast<const std::function<void()>*>(arg));
   return 0;
 }
 
