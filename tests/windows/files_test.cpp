@@ -136,6 +136,16 @@ TEST(ErrorText, EndsWithTheCodeAndFallsBackForUnknownCodes) {
   EXPECT_TRUE(unknown.ends_with(" (os error 1073676289)")) << unknown;
 }
 
+TEST(ErrorText, ACodeWithTheNtStatusBitIsLookedUpAmongNtdllsMessages) {
+  wchar_t probe[64];
+  if (FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, GetModuleHandleW(L"NTDLL.DLL"),
+                     0xC0000022u, 0, probe, 64, nullptr) == 0) {
+    GTEST_SKIP() << "this system's NTDLL carries no message table (Wine's does not)";
+  }
+  const int nt_access_denied = static_cast<int>(0xD0000022u);  // STATUS_ACCESS_DENIED with bit 28
+  EXPECT_TRUE(is_os_error_text(os_error_text(nt_access_denied), nt_access_denied)) << os_error_text(nt_access_denied);
+}
+
 TEST(Paths, JoinAndLastComponentFollowWindowsSeparatorsAndRoots) {
   EXPECT_EQ(path_join("C:\\notes", "a.md"), "C:\\notes\\a.md");
   EXPECT_EQ(path_join("C:\\", "a.md"), "C:\\a.md");
