@@ -55,6 +55,10 @@ if(NORVANE_BUILD_TESTS)
   file(GLOB WINDOWS_TESTS CONFIGURE_DEPENDS tests/windows/*.cpp)
   add_executable(windows_tests ${WINDOWS_TESTS})
   norvane_windows_program(windows_tests)
+  # A program file set up as the editor's own, for the tests to read.
+  add_executable(windows_gui_probe tests/windows/gui_probe/main.cpp)
+  norvane_windows_program(windows_gui_probe GUI)
+  add_dependencies(windows_tests windows_gui_probe)
   # The fake platform of the host tests is plain C++ and serves here too.
   target_include_directories(windows_tests PRIVATE tests/host)
   target_link_libraries(windows_tests PRIVATE norvane_core gtest version)

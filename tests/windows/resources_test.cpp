@@ -7,6 +7,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,12 @@ std::string resource_bytes(const wchar_t* type, int id) {
   if (found == nullptr) return {};
   HGLOBAL loaded = LoadResource(nullptr, found);
   return std::string(static_cast<const char*>(LockResource(loaded)), SizeofResource(nullptr, found));
+}
+
+std::wstring own_path() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
 }
 
 TEST(WindowIcon, IsTheGroupsImageAtTheSystemIconSize) {
@@ -49,12 +59,6 @@ TEST(WindowIcon, TakesTransparencyFromTheMaskWhenTheColourImageHasNoAlpha) {
   const std::vector<std::uint8_t> expected = {0x11, 0x22, 0x33, 255, 0x44, 0x55, 0x66, 0,
                                               0x77, 0x88, 0x99, 255, 0xAA, 0xBB, 0xCC, 0};
   EXPECT_EQ(image->pixels, expected);
-}
-
-std::wstring own_path() {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return path;
 }
 
 TEST(VersionResource, Reads265WithTheProgramsStrings) {
@@ -99,11 +103,24 @@ TEST(Manifest, AsksForCommonControls6) {
   EXPECT_NE(manifest.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos);
 }
 
-TEST(ProgramFile, ReservesTwoMebibytesForTheMainThreadsStack) {
-  const auto* base = reinterpret_cast<const std::uint8_t*>(GetModuleHandleW(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-  EXPECT_EQ(nt->OptionalHeader.SizeOfStackReserve, 2097152u);
+// The header of the program file set up as the editor's own, read from disk.
+IMAGE_OPTIONAL_HEADER64 program_file_header() {
+  std::wstring path = own_path();
+  path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"windows_gui_probe.exe";
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  IMAGE_OPTIONAL_HEADER64 header{};
+  if (bytes.size() < sizeof(IMAGE_DOS_HEADER)) return header;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(bytes.data());
+  const std::size_t at = static_cast<std::size_t>(dos->e_lfanew) + offsetof(IMAGE_NT_HEADERS64, OptionalHeader);
+  if (bytes.size() >= at + sizeof header) std::memcpy(&header, bytes.data() + at, sizeof header);
+  return header;
+}
+
+TEST(ProgramFile, IsAWindowedProgramWithATwoMebibyteMainStack) {
+  const IMAGE_OPTIONAL_HEADER64 header = program_file_header();
+  EXPECT_EQ(header.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+  EXPECT_EQ(header.SizeOfStackReserve, 2097152u);
 }
 
 }  // namespace
