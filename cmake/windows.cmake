@@ -71,5 +71,5 @@ if(NORVANE_BUILD_TESTS)
     CONTENT "1 RCDATA \"${CMAKE_BINARY_DIR}/icon-32.rgba\"\n")
   set_source_files_properties(${CMAKE_BINARY_DIR}/test_resources.rc PROPERTIES
     OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/icon-32.rgba)
-  target_sources(windows_tests PRIVATE ${CMAKE_BINARY_DIR}/test_resources.rc)
+  target_sources(windows_tests PRIVATE ${CMAKE_BINARY_DIR}/test_resources.rc ${CMAKE_BINARY_DIR}/icon-32.rgba)
 endif()

@@ -126,6 +126,10 @@ TEST(PathKind, TellsFilesFromFoldersAndMissingPaths) {
   EXPECT_TRUE(path_is_file(dir.file("a.md")));
   EXPECT_FALSE(path_is_file(dir.text()));
   EXPECT_TRUE(path_exists(dir.text()));
+  // A file another program holds without sharing it still exists.
+  HANDLE locked = CreateFileW(win32::wide(dir.file("a.md")).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(path_kind(dir.file("a.md")), PathKind::File);
+  CloseHandle(locked);
 }
 
 TEST(ErrorText, EndsWithTheCodeAndFallsBackForUnknownCodes) {

@@ -251,8 +251,9 @@ Result<std::vector<FolderItem>> list_folder_items(const std::string& path) {
 
 PathKind path_kind(const std::string& path) {
   if (path.empty() || holds_nul(path)) return PathKind::Missing;
-  // Opened for its attributes only, links followed; folders need backup semantics.
-  Handle handle(open_file(win32::wide(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+  // Opened without any access, which no other program's sharing mode can refuse; links
+  // are followed, and folders need backup semantics.
+  Handle handle(open_file(win32::wide(path), 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
   if (!handle.valid()) return PathKind::Missing;
   if (GetFileType(handle.get()) != FILE_TYPE_DISK) return PathKind::Other;
   BY_HANDLE_FILE_INFORMATION info{};
