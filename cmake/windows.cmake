@@ -59,6 +59,10 @@ if(NORVANE_BUILD_TESTS)
   add_executable(windows_gui_probe tests/windows/gui_probe/main.cpp)
   norvane_windows_program(windows_gui_probe GUI)
   add_dependencies(windows_tests windows_gui_probe)
+  # The file manager's stand-in, found before the system's own beside the test program.
+  add_executable(windows_stand_in_explorer tests/windows/stand_in_explorer/main.cpp)
+  set_target_properties(windows_stand_in_explorer PROPERTIES OUTPUT_NAME explorer)
+  add_dependencies(windows_tests windows_stand_in_explorer)
   # The fake platform of the host tests is plain C++ and serves here too.
   target_include_directories(windows_tests PRIVATE tests/host)
   target_link_libraries(windows_tests PRIVATE norvane_core gtest version)

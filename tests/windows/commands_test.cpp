@@ -3,6 +3,7 @@
 #include "app/commands/dispatcher.hpp"
 #include "fake_platform.hpp"
 #include "framework/clipboard.hpp"
+#include "framework/shell.hpp"
 #include "windows_test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,44 @@ TEST_F(WindowsCommandTest, ClipboardCommandsUseTheSystemClipboardAndItsTexts) {
   const Answer written = call_command(*app_, "main", "write_clipboard_text", {{"text", "x"}});
   EXPECT_FALSE(written.ok);
   EXPECT_TRUE(written.value.get<std::string>().starts_with("OSError(")) << written.value.dump();
+}
+
+// What the file manager's stand-in was started with, once it has run.
+std::wstring file_manager_command_line() {
+  wchar_t folder[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, folder);
+  const std::filesystem::path record = std::filesystem::path(folder) / L"norvane-explorer.txt";
+  for (int i = 0; i < 200; ++i, Sleep(50)) {
+    std::ifstream in(record, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!bytes.empty()) {
+      in.close();
+      std::filesystem::remove(record);
+      return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    }
+  }
+  return L"(the file manager was not started)";
+}
+
+TEST_F(WindowsCommandTest, TheFileManagerIsStartedWithOneArgument) {
+  app_->services().shell = make_desktop_shell();
+  std::filesystem::create_directory(win32::wide(dir_.file("My Notes")));
+  dir_.write("My Notes\\a.md", "x");
+  const std::string file = dir_.file("My Notes\\a.md");
+  const struct {
+    const char* command;
+    Json args;
+    std::wstring line;
+  } cases[] = {
+      {"reveal_in_explorer", {{"path", file}}, L"explorer \"/select," + win32::wide(file) + L"\""},
+      {"reveal_in_explorer", {{"path", dir_.text()}}, L"explorer " + win32::wide(dir_.text())},
+      {"open_external", {{"url", "https://example.com/a?b=c"}}, L"explorer https://example.com/a?b=c"},
+  };
+  for (const auto& c : cases) {
+    const Answer a = call_command(*app_, "main", c.command, c.args);
+    EXPECT_TRUE(a.ok) << a.value.dump();
+    EXPECT_EQ(file_manager_command_line(), c.line) << c.command;
+  }
 }
 
 }  // namespace
