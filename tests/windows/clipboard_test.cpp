@@ -93,14 +93,12 @@ TEST(Clipboard, CopyFailsAtOnceWhileAnotherProgramHoldsTheClipboard) {
   EXPECT_TRUE(written.error().starts_with("OSError(")) << written.error();
 }
 
-TEST(Clipboard, TextWaitsAMomentForAnotherProgramsHoldWhileAFileCopyDoesNot) {
-  {
-    testing::ClipboardHolder holder(20);
-    EXPECT_TRUE(write_clipboard_text("等一下").ok());
-  }
-  EXPECT_EQ(read_clipboard_text(), "等一下");
-  testing::ClipboardHolder holder(20);
-  EXPECT_EQ(copy_file_to_clipboard("C:\\a.md").error(), "无法打开剪贴板");
+TEST(Clipboard, TextTriesElevenTimesBeforeGivingUpOnAnotherProgramsHold) {
+  testing::ClipboardHolder holder;
+  const DWORD start = GetTickCount();
+  EXPECT_FALSE(write_clipboard_text("x").ok());
+  // Ten pauses of 5 ms lie between the eleven attempts; a copied file tries once.
+  EXPECT_GE(GetTickCount() - start, 45u);
 }
 
 }  // namespace

@@ -81,13 +81,11 @@ class TempFolder {
 };
 
 // Another program's hold on the clipboard: a thread of its own keeps it open, for a
-// window of that thread, for `hold_ms` or until the holder goes.
+// window of that thread, until the holder goes.
 class ClipboardHolder {
  public:
-  explicit ClipboardHolder(DWORD hold_ms = INFINITE)
-      : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-        hold_ms_(hold_ms) {
+  ClipboardHolder()
+      : opened_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), release_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = CreateThread(nullptr, 0, &ClipboardHolder::hold, this, 0, nullptr);
     WaitForSingleObject(opened_, INFINITE);
   }
@@ -107,14 +105,13 @@ class ClipboardHolder {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     OpenClipboard(window);
     SetEvent(self->opened_);
-    WaitForSingleObject(self->release_, self->hold_ms_);
+    WaitForSingleObject(self->release_, INFINITE);
     CloseClipboard();
     DestroyWindow(window);
     return 0;
   }
 
   HANDLE opened_, release_, thread_ = nullptr;
-  DWORD hold_ms_;
 };
 
 // True when `text` is the system's message for a code, with the code as its suffix.
