@@ -1,7 +1,7 @@
 # The usual verbs. Everything else lives in scripts/ and CMakeLists.txt.
 JOBS ?= $(shell nproc)
 
-.PHONY: run build test test-host test-renderer test-page test-e2e clean
+.PHONY: run build test test-host test-renderer test-page test-e2e test-windows clean
 
 run: build
 	./build/release/norvane-markdown $(ARGS)
@@ -17,6 +17,11 @@ test:
 
 test-host test-renderer test-page test-e2e:
 	scripts/test.sh $(@:test-%=%)
+
+# The Windows layer: cross-built with mingw-w64 and tested under Wine.
+test-windows:
+	scripts/install-deps.sh test
+	scripts/test.sh windows
 
 clean:
 	rm -rf build

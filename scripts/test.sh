@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test variant and runs the suites: host (CTest), renderer and page
-# (node --test), and the real-window tests under a private Xvfb and D-Bus session.
-#   scripts/test.sh [all|host|renderer|page|e2e]
+# (node --test), the real-window tests under a private Xvfb and D-Bus session, and
+# the Windows layer cross-built and run under Wine (scripts/test-windows.sh).
+#   scripts/test.sh [all|host|renderer|page|e2e|windows]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
@@ -29,10 +30,12 @@ case "$what" in
     run_renderer
     run_page
     run_e2e
+    scripts/test-windows.sh
     ;;
   host) build_test_variant; run_host ;;
   renderer) run_renderer ;;
   page) run_page ;;
   e2e) build_test_variant; run_e2e ;;
+  windows) scripts/test-windows.sh ;;
   *) echo "unknown suite: $what" >&2; exit 2 ;;
 esac

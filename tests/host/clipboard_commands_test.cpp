@@ -17,6 +17,7 @@ class FakeClipboard : public ClipboardService {
   };
   std::vector<Placed> placed;
   ClipboardOutcome outcome = ClipboardOutcome::Placed;
+  std::optional<std::string> own_failure_text;
   std::vector<std::function<void(std::optional<std::string>)>> reads;
 
   void read_text(std::function<void(std::optional<std::string>)> done) override {
@@ -24,6 +25,7 @@ class FakeClipboard : public ClipboardService {
   }
   ClipboardOutcome write_text(const std::string& text) override { return record("text", text); }
   ClipboardOutcome write_file(const std::string& absolute_path) override { return record("file", absolute_path); }
+  std::optional<std::string> failure_text() const override { return own_failure_text; }
 
   // The clipboard's owner answers the oldest waiting read.
   void hand_over(std::optional<std::string> text) {
@@ -104,6 +106,10 @@ TEST_F(ClipboardCommandsTest, FailuresRejectWithTheFixedTexts) {
       EXPECT_EQ(a.value, c.rejection) << command;
     }
   }
+  // A desktop that names its failure itself is shown as it says.
+  clipboard_->outcome = ClipboardOutcome::Refused;
+  clipboard_->own_failure_text = "OSError(5): Access is denied.";
+  EXPECT_EQ(call("write_clipboard_text", {{"text", "a"}}).value, "OSError(5): Access is denied.");
   // Without a desktop there is no clipboard to open.
   app_->services().clipboard = nullptr;
   EXPECT_EQ(call("write_clipboard_text", {{"text", "a"}}).value, "无法打开剪贴板");

@@ -34,6 +34,10 @@ class ClipboardService {
   // Replaces the clipboard's content with the file or folder at `absolute_path`, as a
   // file manager's own copy does, and with the path as text for everything else.
   virtual ClipboardOutcome write_file(const std::string& absolute_path) = 0;
+
+  // The desktop's own text for the write that just failed, when it has one (the
+  // system's error on Windows); the commands show it in place of their fixed texts.
+  virtual std::optional<std::string> failure_text() const { return std::nullopt; }
 };
 
 // The clipboard of the desktop this program was built for.

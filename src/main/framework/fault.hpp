@@ -10,6 +10,10 @@ namespace norvane {
 
 [[noreturn]] void fail_fast(const std::string& text);
 
+// Runs `body`; an exception that escapes it is a fault. The start-up thread's entry
+// on every platform.
+void run_start_up_body(const std::function<void()>& body);
+
 // Runs `body` on a new thread with a stack of `stack_bytes` and waits for it.
 // A thread that cannot be started is a fault.
 void run_on_thread_with_stack(std::size_t stack_bytes, const std::function<void()>& body);

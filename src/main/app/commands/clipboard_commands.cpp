@@ -3,14 +3,13 @@
 #include "app/commands/os_errors.hpp"
 #include "framework/application.hpp"
 #include "framework/clipboard.hpp"
+#include "framework/fs.hpp"
 #include "framework/json.hpp"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace norvane {
 namespace {
@@ -22,6 +21,14 @@ constexpr const char* kPlacementFailed = "写入剪贴板失败";
 ClipboardService* clipboard_of(const Invocation& inv) { return inv.app().services().clipboard.get(); }
 
 void answer_outcome(Invocation& inv, ClipboardOutcome outcome) {
+  if (outcome != ClipboardOutcome::Placed) {
+    if (const ClipboardService* clipboard = clipboard_of(inv)) {
+      if (auto text = clipboard->failure_text()) {
+        answer_command(inv, Answer::rejection(*text));
+        return;
+      }
+    }
+  }
   switch (outcome) {
     case ClipboardOutcome::Placed: answer_command(inv, Answer::value_of(nullptr)); return;
     case ClipboardOutcome::Unavailable: answer_command(inv, Answer::rejection(kCannotOpenClipboard)); return;
@@ -35,10 +42,9 @@ void answer_outcome(Invocation& inv, ClipboardOutcome outcome) {
 Result<std::string> absolute_path_of(const std::string& path) {
   if (holds_nul(path)) return nul_in_path_failure();
   if (path.empty()) return Failure{kPlacementFailed};
-  std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (ec) return Failure{kPlacementFailed};  // the working folder itself is gone
-  return absolute.string();
+  auto absolute = fs::absolute_path(path);
+  if (!absolute.ok()) return Failure{kPlacementFailed};  // the working folder itself is gone
+  return absolute;
 }
 
 }  // namespace

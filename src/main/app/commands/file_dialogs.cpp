@@ -5,17 +5,10 @@
 #include "app/commands/os_errors.hpp"
 #include "app/commands/records.hpp"
 #include "app/commands/text_files.hpp"
-
-#include <sys/stat.h>
+#include "framework/fs.hpp"
 
 namespace norvane {
 namespace {
-
-// True when the path's metadata can be read: an existing file or folder.
-bool path_exists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
 
 FileDialog open_dialog() {
   FileDialog dialog = new_file_dialog();
@@ -72,7 +65,7 @@ void save_file_command(Invocation& inv) {
     respond_file_result(inv, FileResult::failure(nul_in_path_failure().text));
     return;
   }
-  if (current_path && !save_as && path_exists(*current_path)) {
+  if (current_path && !save_as && fs::path_exists(*current_path)) {
     respond_file_result(inv, save_to(*current_path, content, std::move(eol), bom));
     return;
   }

@@ -27,13 +27,13 @@ struct Document {
   bool bom = false;  // starts the file with a UTF-8 byte-order mark
 };
 
-// Replaces the contents of the file at `path` with `document`, creating it when missing. An existing
-// regular file is replaced through a flushed new file beside it (replacement_save), so a
-// failure leaves the old bytes intact; owner, permission bits and extended attributes are
-// kept, and a link keeps pointing at its (replaced) target. A file with several hard
-// links, one in a folder where no new file can be made, one whose looks cannot be
-// carried over, or anything but a regular file is overwritten in place (in_place_save),
-// which also keeps the old bytes whenever a failure can be foreseen.
+// Replaces the contents of the file at `path` with `document`, creating it when missing,
+// through the file-system service. An existing regular file is replaced through a
+// flushed new file beside it, so a failure leaves the old bytes intact; what the user
+// sees of the file (owner, permission bits and extended attributes on POSIX, attributes
+// and security on Windows) is kept, and a link keeps pointing at its (replaced) target.
+// Where no such replacement can be made the file is overwritten in place, which on
+// POSIX also keeps the old bytes whenever a failure can be foreseen.
 Result<Unit> replace_file_contents(const std::string& path, const Document& document);
 
 }  // namespace norvane

@@ -1,16 +1,11 @@
 #include "app/commands/folders.hpp"
 
 #include "app/commands/dialog_requests.hpp"
-#include "app/commands/os_errors.hpp"
 #include "app/commands/unicode_lower.hpp"
+#include "framework/fs.hpp"
 #include "framework/json.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <memory>
-#include <sys/stat.h>
 
 namespace norvane {
 namespace {
@@ -25,15 +20,6 @@ void sort_by_key(std::vector<Listed>& items) {
                    [](const Listed& a, const Listed& b) { return a.key < b.key; });
 }
 
-// A sub-folder as the enumeration reports it: links are never followed, so a link
-// to a folder is not one.
-bool is_sub_folder(DIR* dir, const dirent& entry) {
-  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_DIR;
-  struct stat st {};
-  return ::fstatat(::dirfd(dir), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-         S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 bool has_document_extension(std::string_view name) {
@@ -44,31 +30,19 @@ bool has_document_extension(std::string_view name) {
                      [&](const char* listed) { return extension == listed; });
 }
 
-std::string path_join(std::string_view folder, std::string_view name) {
-  std::string joined(folder);
-  if (joined.empty() || joined.back() != '/') joined += '/';
-  joined += name;
-  return joined;
-}
-
 Result<std::vector<FolderEntry>> read_dir(const std::string& path, std::string_view folder_text) {
-  if (holds_nul(path)) return nul_in_path_failure();
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), &::closedir);
-  if (!dir) return last_os_failure();
+  auto listed = fs::list_folder_items(path);
+  if (!listed.ok()) return Failure{listed.error()};
 
   std::vector<Listed> folders, files;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir.get());
-    // A failing step ends the listing with what was gathered: the system gives no
-    // way past a broken entry, and asking again would repeat the failure.
-    if (entry == nullptr) break;
-    if (entry->d_name[0] == '.') continue;  // hidden names, and the folder's own "." and ".."
-    std::string name = valid_utf8(entry->d_name);
-    const bool sub_folder = is_sub_folder(dir.get(), *entry);
-    if (!sub_folder && !has_document_extension(name)) continue;
-    Listed item{FolderEntry{name, path_join(folder_text, name), sub_folder}, lower_case_full(name)};
-    (sub_folder ? folders : files).push_back(std::move(item));
+  for (fs::FolderItem& item : listed.value()) {
+    if (item.name.starts_with('.')) continue;  // hidden names
+    const bool sub_folder = item.is_dir;
+    if (!sub_folder && !has_document_extension(item.name)) continue;
+    std::string key = lower_case_full(item.name);
+    std::string entry_path = path_join(folder_text, item.name);
+    Listed entry{FolderEntry{std::move(item.name), std::move(entry_path), sub_folder}, std::move(key)};
+    (sub_folder ? folders : files).push_back(std::move(entry));
   }
 
   sort_by_key(folders);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/commands/records.hpp"
+#include "framework/fs.hpp"
 #include "framework/invocation.hpp"
 
 #include <array>
@@ -20,8 +21,9 @@ inline constexpr std::array<const char*, 6> kDocumentExtensions = {"md",  "markd
 // kDocumentExtensions.
 bool has_document_extension(std::string_view name);
 
-// `folder` joined with `name`: a "/" goes between unless `folder` already ends in one.
-std::string path_join(std::string_view folder, std::string_view name);
+// `folder` joined with `name`: the system's separator goes between unless `folder`
+// already ends in a separator.
+using fs::path_join;
 
 // Lists the folder at `path` (the system's bytes); entry paths are built from
 // `folder_text`, the folder as the page knows it.

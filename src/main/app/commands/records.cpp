@@ -63,22 +63,6 @@ FolderResult FolderResult::listing(std::string_view folder, std::vector<FolderEn
   return r;
 }
 
-std::string last_path_component(std::string_view path) {
-  // Walk the components from the end: empty ones (separators) and "." are skipped.
-  std::size_t end = path.size();
-  while (end > 0) {
-    const std::size_t slash = path.rfind('/', end - 1);
-    const std::size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
-    const std::string_view component = path.substr(begin, end - begin);
-    if (!component.empty() && component != ".") {
-      return component == ".." ? std::string() : std::string(component);
-    }
-    if (slash == std::string_view::npos) break;
-    end = slash;
-  }
-  return {};
-}
-
 FileResult make_file_result(std::string_view path, std::string text, std::string eol, bool bom) {
   FileResult r;
   r.ok = true;

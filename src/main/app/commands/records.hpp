@@ -3,6 +3,7 @@
 // never reject for an input or output failure.
 #pragma once
 
+#include "framework/fs.hpp"
 #include "framework/invocation.hpp"
 #include "framework/json.hpp"
 
@@ -50,8 +51,8 @@ struct FolderResult {
 
 // The path's last component: trailing separators and a final "." do not count;
 // a root, an empty path or one ending in ".." has none (the empty text). Unlike
-// basename(3), "/" gives "" and "a/." gives "a".
-std::string last_path_component(std::string_view path);
+// basename(3), "/" gives "" and "a/." gives "a"; on Windows "C:\\" gives "".
+using fs::last_path_component;
 
 // A success record: the path and its last component as text, `text` and `eol` as given,
 // `bom` written only when true.

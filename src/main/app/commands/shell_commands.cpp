@@ -3,16 +3,13 @@
 #include "app/commands/os_errors.hpp"
 #include "framework/application.hpp"
 #include "framework/dialogs.hpp"
+#include "framework/fs.hpp"
 #include "framework/shell.hpp"
 
-#include <sys/stat.h>
-
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace norvane {
 namespace {
@@ -29,12 +26,11 @@ struct RevealTarget {
 // exists: then there is nothing to show, and nothing is started.
 std::optional<RevealTarget> reveal_target(const std::string& path) {
   if (path.empty() || holds_nul(path)) return std::nullopt;
-  std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  if (ec) return std::nullopt;
-  struct stat st {};
-  if (::stat(absolute.c_str(), &st) != 0) return std::nullopt;
-  return RevealTarget{absolute.string(), S_ISDIR(st.st_mode)};
+  const auto absolute = fs::absolute_path(path);
+  if (!absolute.ok()) return std::nullopt;
+  const fs::PathKind kind = fs::path_kind(absolute.value());
+  if (kind == fs::PathKind::Missing) return std::nullopt;
+  return RevealTarget{absolute.value(), kind == fs::PathKind::Folder};
 }
 
 // Compared byte for byte: a scheme written in capitals is refused too. A link with a

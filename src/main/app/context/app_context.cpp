@@ -6,7 +6,6 @@ namespace norvane {
 namespace {
 
 constexpr const char* kVersion = "2.6.5";
-constexpr const char* kUntitledTitle = "未命名 — Norvane Markdown";
 constexpr const char* kUpdateEndpoint = "https://updates.norvane.app/update/latest.json";
 // Base64 of the minisign public-key file that update installers are signed against.
 // Only the public half lives here; the signing key never enters the repository.
@@ -40,18 +39,6 @@ std::vector<std::string> window_icon_pngs() {
 }
 
 }  // namespace
-
-WindowSpec main_window_spec() {
-  WindowSpec w;
-  w.label = "main";
-  w.url = "index.html";
-  w.title = kUntitledTitle;
-  w.width = 1380;
-  w.height = 880;
-  w.min_width = 860;
-  w.min_height = 520;
-  return w;
-}
 
 Permissions resolved_grants() {
   // The page needs exactly these built-in operations, from every window.

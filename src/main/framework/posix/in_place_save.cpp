@@ -1,14 +1,13 @@
-#include "app/commands/in_place_save.hpp"
+#include "framework/posix/in_place_save.hpp"
 
-#include "app/commands/file_descriptor.hpp"
-#include "app/commands/os_errors.hpp"
+#include "framework/posix/file_descriptor.hpp"
 
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace norvane {
+namespace norvane::fs {
 namespace {
 
 // The old bytes, read through the descriptor that will overwrite them; none when
@@ -51,7 +50,7 @@ void restore(int fd, const std::optional<std::string>& old_bytes) {
 
 }  // namespace
 
-Result<Unit> overwrite_in_place(const std::string& path, const Document& document) {
+Result<Unit> overwrite_in_place(const std::string& path, std::uint64_t length, const Pieces& pieces) {
   int raw = ::open(path.c_str(), O_RDWR | kOpenFlags);
   // A file the user may write but not read is still written, without a kept copy.
   if (raw < 0 && (errno == EACCES || errno == EPERM)) raw = ::open(path.c_str(), O_WRONLY | kOpenFlags);
@@ -61,17 +60,16 @@ Result<Unit> overwrite_in_place(const std::string& path, const Document& documen
   if (::fstat(fd.get(), &st) != 0) return last_os_failure();
   if (!S_ISREG(st.st_mode)) {
     // A device or FIFO has no old bytes to keep: it is simply written to.
-    auto written = write_document(fd.get(), document);
+    auto written = write_pieces(fd.get(), pieces);
     if (written.ok() && !fd.close()) return last_os_failure();
     return written;
   }
 
-  const std::uint64_t length = document_length(document);
   if (auto room = reserve_room(fd.get(), length); !room.ok()) return room;
   const std::optional<std::string> old_bytes = read_old_bytes(fd.get(), st.st_size);
 
   off_t offset = 0;
-  Result<Unit> written = write_document(fd.get(), document, &offset);
+  Result<Unit> written = write_pieces(fd.get(), pieces, &offset);
   if (written.ok() && ::ftruncate(fd.get(), static_cast<off_t>(length)) != 0) written = last_os_failure();
   if (written.ok() && ::fsync(fd.get()) != 0) written = last_os_failure();
   if (!written.ok()) {
@@ -82,4 +80,4 @@ Result<Unit> overwrite_in_place(const std::string& path, const Document& documen
   return Unit{};
 }
 
-}  // namespace norvane
+}  // namespace norvane::fs

@@ -1,15 +1,14 @@
 // An owned file descriptor and whole-buffer writes, shared by the ways a save can go.
 #pragma once
 
-#include "app/commands/file_io.hpp"
+#include "framework/fs.hpp"
 
-#include <cstdint>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 
-namespace norvane {
+namespace norvane::fs {
 
 // Opening never blocks on a FIFO and never makes a terminal ours.
 inline constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -34,13 +33,10 @@ class Fd {
 // when one is given.
 Result<Unit> write_bytes_fully(int fd, std::string_view bytes, off_t* offset = nullptr);
 
-// Writes the document's bytes, line endings put back, the same way.
-Result<Unit> write_document(int fd, const Document& document, off_t* offset = nullptr);
-
-// The number of bytes write_document produces for `document`.
-std::uint64_t document_length(const Document& document);
+// Writes every piece the same way.
+Result<Unit> write_pieces(int fd, const Pieces& pieces, off_t* offset = nullptr);
 
 // The folder part of `path` ("." when it has none).
 std::string parent_folder(const std::string& path);
 
-}  // namespace norvane
+}  // namespace norvane::fs

@@ -1,11 +1,12 @@
-#include "app/commands/os_errors.hpp"
+// Failure texts of system calls on POSIX, the same whatever language the user runs in.
+#include "framework/fs.hpp"
 
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <locale.h>
 
-namespace norvane {
+namespace norvane::fs {
 namespace {
 
 // The user's locale would translate the messages; the texts must not change with it.
@@ -28,8 +29,6 @@ std::string os_error_text(int code) {
 
 Failure last_os_failure() { return Failure{os_error_text(errno)}; }
 
-bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
-
 Failure nul_in_path_failure() { return Failure{"路径中含有 NUL 字符，无法使用"}; }
 
-}  // namespace norvane
+}  // namespace norvane::fs

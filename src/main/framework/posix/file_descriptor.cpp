@@ -1,13 +1,9 @@
-#include "app/commands/file_descriptor.hpp"
+#include "framework/posix/file_descriptor.hpp"
 
-#include "app/commands/line_endings.hpp"
-#include "app/commands/os_errors.hpp"
-
-#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
-namespace norvane {
+namespace norvane::fs {
 
 Fd::~Fd() {
   if (fd_ >= 0) ::close(fd_);
@@ -34,21 +30,13 @@ Result<Unit> write_bytes_fully(int fd, std::string_view bytes, off_t* offset) {
   return Unit{};
 }
 
-Result<Unit> write_document(int fd, const Document& document, off_t* offset) {
+Result<Unit> write_pieces(int fd, const Pieces& pieces, off_t* offset) {
   Result<Unit> result = Unit{};
-  encode_document(document.content, document.eol, document.bom, [&](std::string_view piece) {
+  pieces([&](std::string_view piece) {
     result = write_bytes_fully(fd, piece, offset);
     return result.ok();
   });
   return result;
-}
-
-std::uint64_t document_length(const Document& document) {
-  std::uint64_t length = document.content.size() + (document.bom ? 3 : 0);  // EF BB BF
-  if (document.eol == "\r\n") {
-    length += static_cast<std::uint64_t>(std::count(document.content.begin(), document.content.end(), '\n'));
-  }
-  return length;
 }
 
 std::string parent_folder(const std::string& path) {
@@ -58,4 +46,4 @@ std::string parent_folder(const std::string& path) {
   return path.substr(0, slash);
 }
 
-}  // namespace norvane
+}  // namespace norvane::fs

@@ -1,7 +1,6 @@
-#include "app/commands/replacement_save.hpp"
+#include "framework/posix/replacement_save.hpp"
 
-#include "app/commands/file_descriptor.hpp"
-#include "app/commands/os_errors.hpp"
+#include "framework/posix/file_descriptor.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -11,7 +10,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace norvane {
+namespace norvane::fs {
 namespace {
 
 void sync_folder(const std::string& folder) {
@@ -172,7 +171,7 @@ bool take_on_looks(int fd, const std::string& target, const struct stat& old) {
 }  // namespace
 
 std::optional<Result<Unit>> replace_through_new_file(const std::string& target, const struct stat& old,
-                                                     const Document& document) {
+                                                     const Pieces& pieces) {
   const std::string folder = parent_folder(target);
   remove_stale_siblings(folder, target);
   auto file = create_new_file(folder, target);
@@ -185,7 +184,7 @@ std::optional<Result<Unit>> replace_through_new_file(const std::string& target, 
     return std::nullopt;
   }
 
-  auto written = write_document(file->fd.get(), document);
+  auto written = write_pieces(file->fd.get(), pieces);
   if (written.ok() && ::fsync(file->fd.get()) != 0) written = last_os_failure();
   if (!written.ok()) {
     give_up();
@@ -206,4 +205,4 @@ std::optional<Result<Unit>> replace_through_new_file(const std::string& target, 
   return Result<Unit>(Unit{});
 }
 
-}  // namespace norvane
+}  // namespace norvane::fs

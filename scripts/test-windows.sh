@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows host's core and Win32 layer with mingw-w64 and runs their
+# test program under wine64, on a private Xvfb display (Wine's clipboard and icons
+# need one). The Wine prefix and temporary files stay inside the build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/windows
+jobs=${JOBS:-$(nproc)}
+
+cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$jobs"
+
+export WINEPREFIX="$PWD/$build/wine-prefix" TMPDIR="$PWD/$build/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir -p "$TMPDIR"
+# Debian's wine64 has no "wine" command. The prefix is made once (about 13 s); the
+# Wine server goes with the display when the tests end.
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+  wine=/usr/lib/wine/wine64
+  [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
+  status=0
+  "$wine" "$0" "$@" || status=$?
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  exit $status
+' "$build/windows_tests.exe" "$@"
