@@ -1,7 +1,7 @@
-# The Windows build: the command core and the Win32 layer as a library, and a test
-# program of both that runs under Wine. The web-view window (WebView2) and with it
-# the program itself come later; what the program file carries (resources, stack
-# size, GUI subsystem) is set up here for it.
+# The Windows build: the command core and the Win32 layer as a library, a test
+# program of both that runs under Wine, and the program itself: its windows show the
+# page in WebView2 (cmake/webview2.cmake brings the SDK), and it lands in dist/ with
+# the loader library beside it.
 option(NORVANE_BUILD_TESTS "Build the Windows test program" ON)
 find_package(Threads REQUIRED)
 
@@ -19,10 +19,27 @@ file(GLOB_RECURSE WIN_CORE_SOURCES CONFIGURE_DEPENDS
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/gtk/")
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/posix/")
 list(APPEND WIN_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main/framework/posix/handover.cpp)
-# Serving the page files needs brotli, which Debian ships for Linux only; it belongs
-# to the web-view window, as does the context that carries them. The main window's
-# description stays in: the editor-window commands copy it.
-list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/page_files\\.cpp$|/app/context/app_context\\.cpp$")
+# Debian ships brotli for Linux only: the web view decodes the page files itself
+# (win32/page_files_win32.cpp). The web-view window needs the WebView2 SDK and goes
+# into the program alone.
+list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/page_files_brotli\\.cpp$|/framework/win32/webview/")
+# The update transport and signature check need curl and libsodium, which Debian
+# ships for Linux only (win32/update_unavailable_win32.cpp stands in).
+list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/app/update/(https_client|minisign)\\.cpp$")
+
+# The page files, embedded as on Linux by the build tool, built for this machine.
+set(GEN ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GEN})
+set(RENDERER ${CMAKE_SOURCE_DIR}/src/renderer)
+find_program(BUILD_MACHINE_CXX NAMES c++ g++ NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(EMBED_FILES ${GEN}/embed_files)
+add_custom_command(OUTPUT ${EMBED_FILES}
+  COMMAND ${BUILD_MACHINE_CXX} -std=c++17 -O2 -o ${EMBED_FILES} ${CMAKE_SOURCE_DIR}/tools/embed_files.cpp -lbrotlienc
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/embed_files.cpp
+  COMMENT "Building the embedding tool for this machine")
+set(HOST_EMBED_FLAGS --store)
+include(${CMAKE_SOURCE_DIR}/cmake/page_files.cmake)
+list(APPEND WIN_CORE_SOURCES ${GEN}/page_files.cpp ${GEN}/host_files.cpp)
 
 add_library(norvane_core STATIC ${WIN_CORE_SOURCES})
 target_include_directories(norvane_core PUBLIC src/main)
@@ -49,6 +66,8 @@ function(norvane_windows_program target)
     target_link_options(${target} PRIVATE -mwindows)
   endif()
 endfunction()
+
+include(${CMAKE_SOURCE_DIR}/cmake/webview2.cmake)
 
 if(NORVANE_BUILD_TESTS)
   # Debian's googletest package ships its sources, so they build for Windows too.

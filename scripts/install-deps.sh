@@ -2,12 +2,14 @@
 # Installs what building, running and testing Norvane Markdown needs, and only what is missing
 # (a Chinese font among it, as the interface is in Simplified Chinese, and a font of the
 # editor's own monospace stack).
-# Usage: scripts/install-deps.sh [run|test]   (run: build + start; test: also the test tools)
+# Usage: scripts/install-deps.sh [run|test|windows]
+#   run: build + start; test: also the test tools; windows: the Windows cross-build (the
+#   WebView2 SDK comes from the package registry through the .NET SDK of this machine)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 want=run
-[ "${1:-}" = test ] && want=test
+case "${1:-}" in test|windows) want=$1 ;; esac
 
 build_pkgs="g++ cmake make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
   libbrotli-dev libsodium-dev libcurl4-openssl-dev brotli"
@@ -15,8 +17,11 @@ run_pkgs="libgl1-mesa-dri dbus xdg-utils fonts-wqy-microhei fonts-jetbrains-mono
 test_pkgs="googletest libgtest-dev xvfb xauth dbus-x11 xdotool xclip x11-utils imagemagick
   python3 python3-xlib python3-gi chromium minisign openssl g++-mingw-w64-x86-64-posix wine64"
 
+windows_pkgs="g++ cmake make nlohmann-json3-dev libbrotli-dev g++-mingw-w64-x86-64-posix"
+
 pkgs="$build_pkgs $run_pkgs"
 [ "$want" = test ] && pkgs="$pkgs $test_pkgs"
+[ "$want" = windows ] && pkgs="$windows_pkgs"
 
 missing=()
 for p in $pkgs; do

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows host's core and Win32 layer with mingw-w64 and runs their
-# test program under wine64, on a private Xvfb display (Wine's clipboard and icons
-# need one). The Wine prefix and temporary files stay inside the build folder.
+# Cross-builds the Windows program and the test program of its core and Win32 layer
+# with mingw-w64, checks the program's imports, and runs the tests under wine64 on a
+# private Xvfb display (Wine's clipboard, icons and message boxes need one). The Wine
+# prefix and temporary files stay inside the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/windows
-jobs=${JOBS:-$(nproc)}
 
-cmake --no-warn-unused-cli -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
+scripts/build-windows.sh
+# Without the WebView2 SDK (no .NET SDK here) the program is not built; its tests skip.
+if [ -f "$build/dist/norvane-markdown.exe" ]; then
+  tests/windows/check-imports.sh "$build/dist/norvane-markdown.exe"
+fi
 
 export WINEPREFIX="$PWD/$build/wine-prefix" TMPDIR="$PWD/$build/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$TMPDIR"

@@ -1,6 +1,7 @@
 // Build tool: writes a C++ source holding each given file brotli-compressed, and a
 // function that returns the table of them by key.
-//   embed_files OUT.cpp FUNCTION_NAME /key=path [/key=path ...]
+//   embed_files [--store] OUT.cpp FUNCTION_NAME /key=path [/key=path ...]
+// With --store the files are kept as they are, for a program that carries no decoder.
 #include <brotli/encode.h>
 
 #include <cstdio>
@@ -34,8 +35,13 @@ std::string compress(const std::string& input) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool store = argc > 1 && std::string(argv[1]) == "--store";
+  if (store) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::fprintf(stderr, "usage: embed_files OUT.cpp FUNCTION /key=path...\n");
+    std::fprintf(stderr, "usage: embed_files [--store] OUT.cpp FUNCTION /key=path...\n");
     return 2;
   }
   const std::string out_path = argv[1], function = argv[2];
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "embed_files: cannot read %s\n", arg.substr(eq + 1).c_str());
       return 1;
     }
-    const std::string packed = compress(content);
+    const std::string packed = store ? content : compress(content);
     if (packed.empty() && !content.empty()) {
       std::fprintf(stderr, "embed_files: cannot compress %s\n", arg.c_str());
       return 1;
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
   src << "}  // namespace\n\nstd::map<std::string, EmbeddedFile> " << function << "() {\n  return {\n";
   for (std::size_t k = 0; k < entries.size(); ++k) {
     src << "    {\"" << entries[k].first << "\", {file_" << k << ", file_" << k << "_size, "
-        << entries[k].second << "}},\n";
+        << entries[k].second << (store ? ", false" : "") << "}},\n";
   }
   src << "  };\n}\n\n}  // namespace norvane\n";
   const std::string tmp = out_path + ".tmp";

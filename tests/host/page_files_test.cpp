@@ -36,6 +36,23 @@ PageFiles sample_files(Table& t) {
   return PageFiles(t.files);
 }
 
+// A web view that decodes brotli itself is handed the embedded bytes as they are.
+TEST(PageFiles, ResolvesToTheEmbeddedBytesWithoutDecoding) {
+  Table t;
+  const PageFiles files = sample_files(t);
+  const auto found = files.resolve("/guide/?x");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->key, "/guide/index.html");
+  EXPECT_EQ(found->content_type, "text/html; charset=utf-8");
+  EXPECT_EQ(found->file->data, t.files.at("/guide/index.html").data);
+  EXPECT_EQ(files.resolve("/nope")->key, "/index.html");
+  EXPECT_FALSE(PageFiles().resolve("/index.html"));
+
+  const std::string stored = "kept as it is";
+  const PageFiles plain({{"/a.js", {reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), stored.size(), false}}});
+  EXPECT_EQ(plain.get("/a.js"), stored);
+}
+
 TEST(PageFiles, ResolvesRequestAddressesToFiles) {
   Table t;
   const PageFiles files = sample_files(t);

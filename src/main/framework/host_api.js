@@ -5,12 +5,61 @@
   'use strict';
   if (window.hostApi) return;
   const init = __NORVANE_INIT__;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.norvane;
-  if (!channel) return;
+  const webkitChannel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.norvane;
+  const webview = window.chrome && window.chrome.webview;
+  if (!webkitChannel && !webview) return;
 
   // Lone surrogates cannot travel as UTF-8; turn them into U+FFFD first.
   const wellFormed = (key, value) =>
     typeof value === 'string' && typeof value.toWellFormed === 'function' ? value.toWellFormed() : value;
+
+  // WebKit answers each message itself. WebView2 carries messages one way only: each
+  // request gets a number, and the host posts the answer and every event back as JSON.
+  let send;
+  if (webkitChannel) {
+    send = (text) => webkitChannel.postMessage(text).then((reply) => {
+      const answer = JSON.parse(reply);
+      return { ok: answer.ok, value: answer.ok ? answer.value : answer.error };
+    });
+  } else {
+    const waiting = new Map(); // request number -> resolve
+    let nextRequest = 1;
+    send = (text) => new Promise((resolve) => {
+      const id = nextRequest++;
+      waiting.set(id, resolve);
+      webview.postMessage(id + ':' + text);
+    });
+    webview.addEventListener('message', (e) => {
+      const m = e.data;
+      if (!m || typeof m !== 'object') return;
+      if (typeof m.answer === 'number' && waiting.has(m.answer)) {
+        const resolve = waiting.get(m.answer);
+        waiting.delete(m.answer);
+        resolve(m);
+      } else if (typeof m.event === 'string') {
+        deliverValue(m.event, m.payload);
+      }
+    });
+    // Dropped files: the page's own drag handlers never see them, the view never
+    // navigates to them, and the host learns their paths from the drop itself.
+    const carriesFiles = (e) => e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files');
+    for (const type of ['dragenter', 'dragover']) {
+      window.addEventListener(type, (e) => {
+        if (!carriesFiles(e)) return;
+        e.preventDefault();
+        e.stopImmediatePropagation();
+        e.dataTransfer.dropEffect = 'copy';
+      }, true);
+    }
+    window.addEventListener('drop', (e) => {
+      if (!carriesFiles(e)) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      const scale = window.devicePixelRatio || 1;
+      const text = JSON.stringify({ token: init.token, x: e.clientX * scale, y: e.clientY * scale });
+      webview.postMessageWithAdditionalObjects('drop:' + text, e.dataTransfer.files);
+    }, true);
+  }
 
   function invoke(cmd, args) {
     let text;
@@ -19,20 +68,18 @@
     } catch (e) {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
-    return channel.postMessage(text).then((reply) => {
-      const answer = JSON.parse(reply);
+    return send(text).then((answer) => {
       if (answer.ok) return answer.value;
-      throw answer.error;
+      throw answer.value;
     });
   }
 
   const listeners = new Map(); // event name -> Map(handler id -> handler)
   let nextHandler = 1;
 
-  function deliver(name, payloadText) {
+  function deliverValue(name, payload) {
     const handlers = listeners.get(name);
     if (!handlers) return;
-    const payload = JSON.parse(payloadText);
     for (const [id, handler] of Array.from(handlers)) {
       try {
         handler({ event: name, id, payload });
@@ -41,6 +88,8 @@
       }
     }
   }
+
+  const deliver = (name, payloadText) => deliverValue(name, JSON.parse(payloadText));
 
   async function listen(event, handler) {
     const id = nextHandler++;
@@ -68,7 +117,7 @@
     onNativeDragDrop: (handler) => listen(init.dragDropEvent, handler),
   });
 
-  Object.defineProperty(window, '__norvaneDeliver', { value: deliver });
+  if (webkitChannel) Object.defineProperty(window, '__norvaneDeliver', { value: deliver });
   Object.defineProperty(window, 'hostApi', {
     value: Object.freeze({ invoke, listen, emit, window: currentWindow, startup: Object.freeze({ ...init.startup }) }),
     enumerable: true,

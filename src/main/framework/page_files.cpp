@@ -2,8 +2,6 @@
 
 #include "framework/utf8.hpp"
 
-#include <brotli/decode.h>
-
 namespace norvane {
 namespace {
 
@@ -40,13 +38,8 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 std::optional<std::string> PageFiles::get(const std::string& key) const {
   const auto it = table_.find(key);
   if (it == table_.end()) return std::nullopt;
-  std::string out(it->second.original_size, '\0');
-  std::size_t out_size = out.size();
-  const auto rc = BrotliDecoderDecompress(it->second.size, it->second.data, &out_size,
-                                          reinterpret_cast<std::uint8_t*>(out.data()));
-  if (rc != BROTLI_DECODER_RESULT_SUCCESS) return std::nullopt;
-  out.resize(out_size);
-  return out;
+  if (!it->second.compressed) return std::string(reinterpret_cast<const char*>(it->second.data), it->second.size);
+  return decompress_embedded(it->second);
 }
 
 std::string PageFiles::key_for(std::string_view path) {
@@ -67,12 +60,19 @@ std::string PageFiles::content_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
-ServedFile PageFiles::serve(std::string_view request_path) const {
+std::optional<ResolvedFile> PageFiles::resolve(std::string_view request_path) const {
   const std::string key = key_for(request_path);
   for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-    if (auto bytes = get(candidate)) {
-      return {candidate, content_type_for(candidate), std::move(*bytes)};
+    if (const auto it = table_.find(candidate); it != table_.end()) {
+      return ResolvedFile{candidate, content_type_for(candidate), &it->second};
     }
+  }
+  return std::nullopt;
+}
+
+ServedFile PageFiles::serve(std::string_view request_path) const {
+  if (const auto found = resolve(request_path)) {
+    if (auto bytes = get(found->key)) return {found->key, found->content_type, std::move(*bytes)};
   }
   return {"/index.html", content_type_for("/index.html"), {}};
 }

@@ -11,11 +11,13 @@
 
 namespace norvane {
 
-// One embedded file: brotli-compressed bytes and the size they decompress to.
+// One embedded file: brotli-compressed bytes and the size they decompress to, or
+// (where the program carries no decoder) the bytes as they are.
 struct EmbeddedFile {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t original_size;
+  bool compressed = true;
 };
 
 struct ServedFile {
@@ -23,6 +25,17 @@ struct ServedFile {
   std::string content_type;  // e.g. "text/html; charset=utf-8"
   std::string bytes;
 };
+
+// The file a request path resolves to, its bytes as embedded.
+struct ResolvedFile {
+  std::string key;
+  std::string content_type;
+  const EmbeddedFile* file;
+};
+
+// The original bytes of a compressed file, or none when they cannot be had (on a
+// platform whose program carries no decoder, always none).
+std::optional<std::string> decompress_embedded(const EmbeddedFile& file);
 
 class PageFiles {
  public:
@@ -35,6 +48,8 @@ class PageFiles {
   // Resolves a request path (what follows the origin, e.g. "/a/b?x#y") to a file.
   // Every address yields a file: an unknown one gets the markup.
   ServedFile serve(std::string_view request_path) const;
+  // The same resolution without decompressing: none when not even the markup exists.
+  std::optional<ResolvedFile> resolve(std::string_view request_path) const;
 
   // The key that `serve` looks up for a request path, before the fallbacks.
   static std::string key_for(std::string_view request_path);

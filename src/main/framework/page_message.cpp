@@ -42,6 +42,10 @@ bool sent_by_own_page(std::string_view text, bool own_origin, std::string_view t
   return differs == 0 && text[opening.size() + token.size()] == '"';
 }
 
+bool is_on_origin(std::string_view uri, std::string_view origin) {
+  return uri.substr(0, origin.size()) == origin && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
 std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_depth) {
   Json result;
   BoundedDomParser reader(result, max_depth);

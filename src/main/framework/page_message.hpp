@@ -29,6 +29,11 @@ struct PageMessage {
 // first member, exactly as the API writes it. Looks at nothing but that prefix.
 bool sent_by_own_page(std::string_view text, bool own_origin, std::string_view token);
 
+// True when `uri` is an address on `origin` ("scheme://host"): the origin itself, or
+// it followed by a path. Whatever a view shows is checked this way before its
+// messages count as the program's own.
+bool is_on_origin(std::string_view uri, std::string_view origin);
+
 // JSON text parsed without recursion, refused (none) beyond `max_depth` levels of
 // objects and arrays, or when it is not valid JSON.
 std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_depth);

@@ -5,18 +5,14 @@
 #include "framework/gtk/web_context.hpp"
 #include "framework/gtk/window_icon.hpp"
 #include "framework/clipboard.hpp"
+#include "framework/page_message.hpp"
 #include "framework/shell.hpp"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace norvane::gtk {
 
-bool is_own_origin(const char* uri) {
-  if (uri == nullptr) return false;
-  const std::size_t n = std::strlen(kOrigin);
-  return std::strncmp(uri, kOrigin, n) == 0 && (uri[n] == '/' || uri[n] == '\0');
-}
+bool is_own_origin(const char* uri) { return uri != nullptr && is_on_origin(uri, kOrigin); }
 
 GtkPlatform::GtkPlatform() = default;
 

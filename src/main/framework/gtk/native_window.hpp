@@ -34,7 +34,4 @@ struct NativeWindow {
 // Watches native file drops on the window's view and reports them to the page.
 DropWatch watch_file_drops(NativeWindow& window);
 
-// The user script that defines `hostApi` for one window.
-std::string host_script_for(const App& app, const std::string& label);
-
 }  // namespace norvane::gtk

@@ -1,0 +1,47 @@
+# The page files and the host's own files, embedded into the program: generates
+# ${GEN}/page_files.cpp and ${GEN}/host_files.cpp with the build tool ${EMBED_FILES}
+# (a target or a program path); ${HOST_EMBED_FLAGS} may ask it to store the host's
+# files uncompressed.
+# app.js and style.css are assembled from one file per component, in file-name order.
+function(assemble_page_file out pattern)
+  file(GLOB parts CONFIGURE_DEPENDS ${pattern})
+  list(SORT parts)
+  # A CMake list would be split into separate arguments on the way; "|" keeps it whole.
+  string(REPLACE ";" "|" parts_arg "${parts}")
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DPARTS=${parts_arg}" -P ${CMAKE_SOURCE_DIR}/tools/assemble.cmake
+    DEPENDS ${parts} ${CMAKE_SOURCE_DIR}/tools/assemble.cmake
+    COMMENT "Assembling ${out}"
+    VERBATIM)
+endfunction()
+assemble_page_file(${GEN}/app.js ${RENDERER}/app/*.js)
+assemble_page_file(${GEN}/style.css ${RENDERER}/style/*.css)
+
+set(PAGE_FILES
+  /index.html=${RENDERER}/index.html
+  /style.css=${GEN}/style.css
+  /markdown.js=${RENDERER}/markdown.js
+  /host-bridge.js=${RENDERER}/host-bridge.js
+  /app.js=${GEN}/app.js)
+set(PAGE_DEPS ${RENDERER}/index.html ${GEN}/style.css ${RENDERER}/markdown.js
+  ${RENDERER}/host-bridge.js ${GEN}/app.js)
+add_custom_command(
+  OUTPUT ${GEN}/page_files.cpp
+  COMMAND ${EMBED_FILES} ${GEN}/page_files.cpp page_file_table ${PAGE_FILES}
+  DEPENDS ${EMBED_FILES} ${PAGE_DEPS}
+  COMMENT "Embedding the page files")
+
+set(HOST_SCRIPT ${CMAKE_SOURCE_DIR}/src/main/framework/host_api.js)
+file(GLOB ICON_PNGS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/icons/icon-*.png)
+set(ICON_ARGS)
+foreach(png ${ICON_PNGS})
+  get_filename_component(n ${png} NAME)
+  list(APPEND ICON_ARGS /${n}=${png})
+endforeach()
+add_custom_command(
+  OUTPUT ${GEN}/host_files.cpp
+  COMMAND ${EMBED_FILES} ${HOST_EMBED_FLAGS} ${GEN}/host_files.cpp host_file_table /host_api.js=${HOST_SCRIPT} ${ICON_ARGS}
+  DEPENDS ${EMBED_FILES} ${HOST_SCRIPT} ${ICON_PNGS}
+  COMMENT "Embedding the host script and icons")
+
