@@ -1,16 +1,6 @@
 #include "framework/win32/webview/loader.hpp"
 
 namespace norvane::win32 {
-namespace {
-
-template <class Fn>
-Fn entry(HMODULE module, const char* name) {
-  // Through the generic function type, as GetProcAddress's own type says nothing.
-  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
-}  // namespace
-
 LoaderCheck load_webview() {
   using GetVersion = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
   // Only the copy beside the program (or the system's): never one from the working folder.
@@ -18,8 +8,8 @@ LoaderCheck load_webview() {
                                   LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) return {std::nullopt, RuntimeProblem::LoaderMissing};
   WebViewLoader loader;
-  loader.create_environment = entry<WebViewLoader::CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
-  const auto get_version = entry<GetVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
+  loader.create_environment = entry_point<WebViewLoader::CreateEnvironment>(module, "CreateCoreWebView2EnvironmentWithOptions");
+  const auto get_version = entry_point<GetVersion>(module, "GetAvailableCoreWebView2BrowserVersionString");
   if (loader.create_environment == nullptr || get_version == nullptr) return {std::nullopt, RuntimeProblem::LoaderMissing};
   LPWSTR version = nullptr;
   const HRESULT found = get_version(nullptr, &version);

@@ -11,6 +11,13 @@
 
 namespace norvane::win32 {
 
+// A function of a loaded library by name, or null. Through the generic function type,
+// as GetProcAddress's own type says nothing of the function's.
+template <class Fn>
+Fn entry_point(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 struct WebViewLoader {
   using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
                                                      ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);

@@ -9,10 +9,31 @@ namespace {
 constexpr const wchar_t* kWindowClass = L"NorvaneMarkdownWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 
+// The per-monitor DPI functions came with Windows 10 version 1607: looked up, so that
+// the program still starts on an earlier Windows 10, with the system's DPI there.
+template <class Fn>
+Fn user32_entry(const char* name) {
+  return entry_point<Fn>(GetModuleHandleW(L"user32.dll"), name);
+}
+
+UINT dpi_of(HWND hwnd) {
+  static const auto for_window = user32_entry<UINT(WINAPI*)(HWND)>("GetDpiForWindow");
+  if (for_window && hwnd) return for_window(hwnd);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
 // The outer size of a window whose inner (client) size is `width` x `height` logical pixels.
 SIZE outer_size(int width, int height, UINT dpi, DWORD style) {
+  static const auto adjust = user32_entry<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
   RECT r{0, 0, MulDiv(width, static_cast<int>(dpi), 96), MulDiv(height, static_cast<int>(dpi), 96)};
-  AdjustWindowRectExForDpi(&r, style, FALSE, 0, dpi);
+  if (adjust) {
+    adjust(&r, style, FALSE, 0, dpi);
+  } else {
+    AdjustWindowRectEx(&r, style, FALSE, 0);
+  }
   return {r.right - r.left, r.bottom - r.top};
 }
 
@@ -30,7 +51,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETMINMAXINFO:
       if (w->spec.min_width || w->spec.min_height) {
         const SIZE min = outer_size(w->spec.min_width.value_or(0), w->spec.min_height.value_or(0),
-                                    GetDpiForWindow(hwnd), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+                                    dpi_of(hwnd), static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
         if (w->spec.min_width) info->ptMinTrackSize.x = min.cx;
         if (w->spec.min_height) info->ptMinTrackSize.y = min.cy;
@@ -83,7 +104,7 @@ WebWindow::WebWindow(Win32Platform& p, const WindowSpec& s) : platform(p), spec(
   register_window_class();
   const DWORD style = spec.decorations ? (spec.resizable ? kStyle : kStyle & ~(WS_THICKFRAME | WS_MAXIMIZEBOX))
                                        : WS_POPUP;
-  const UINT dpi = GetDpiForSystem();
+  const UINT dpi = dpi_of(nullptr);
   const SIZE size = outer_size(spec.width, spec.height, dpi, style);
   int x = CW_USEDEFAULT, y = CW_USEDEFAULT;
   if (spec.center) {

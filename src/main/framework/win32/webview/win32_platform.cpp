@@ -42,7 +42,12 @@ void Win32Platform::bind(App& app) {
 // user learns what to install, before any window or message box of ours could wait.
 void Win32Platform::start() {
   started_ = true;
-  SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  // Sharp text on every monitor; the call came with Windows 10 version 1703.
+  using SetAwareness = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  if (const auto set_awareness =
+          entry_point<SetAwareness>(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")) {
+    set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
   LoaderCheck check = load_webview();
   if (!check.loader) exit_with_runtime_notice(check.problem);
   loader_ = std::move(check.loader);
