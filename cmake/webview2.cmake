@@ -46,13 +46,23 @@ if(${WEBVIEW2_SDK}/include/WebView2.h IS_NEWER_THAN ${WEBVIEW2_UUIDS})
 endif()
 
 file(GLOB WEBVIEW_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/main/framework/win32/webview/*.cpp)
-add_executable(norvane-markdown ${CMAKE_SOURCE_DIR}/src/main/main.cpp ${WEBVIEW_SOURCES})
-norvane_windows_program(norvane-markdown GUI)
-target_include_directories(norvane-markdown SYSTEM PRIVATE
+add_library(norvane_webview STATIC ${WEBVIEW_SOURCES})
+target_include_directories(norvane_webview SYSTEM PUBLIC
   ${CMAKE_SOURCE_DIR}/src/main/framework/win32/webview/sdk_shim ${WEBVIEW2_SDK}/include ${GEN})
-target_link_libraries(norvane-markdown PRIVATE norvane_core)
+target_link_libraries(norvane_webview PUBLIC norvane_core)
+
+add_executable(norvane-markdown ${CMAKE_SOURCE_DIR}/src/main/main.cpp)
+norvane_windows_program(norvane-markdown GUI)
+target_link_libraries(norvane-markdown PRIVATE norvane_webview)
 set(NORVANE_DIST ${CMAKE_BINARY_DIR}/dist)
 set_target_properties(norvane-markdown PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NORVANE_DIST})
 add_custom_command(TARGET norvane-markdown POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEBVIEW2_SDK}/x64/WebView2Loader.dll ${NORVANE_DIST}/
   COMMENT "Placing WebView2Loader.dll beside the program")
+
+# The windows themselves, without web views, are tested under Wine too.
+if(TARGET windows_tests)
+  file(GLOB WEBVIEW_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/windows/webview/*.cpp)
+  target_sources(windows_tests PRIVATE ${WEBVIEW_TESTS})
+  target_link_libraries(windows_tests PRIVATE norvane_webview)
+endif()

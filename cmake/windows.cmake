@@ -67,8 +67,6 @@ function(norvane_windows_program target)
   endif()
 endfunction()
 
-include(${CMAKE_SOURCE_DIR}/cmake/webview2.cmake)
-
 if(NORVANE_BUILD_TESTS)
   # Debian's googletest package ships its sources, so they build for Windows too.
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -97,3 +95,5 @@ if(NORVANE_BUILD_TESTS)
     OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/icon-32.rgba)
   target_sources(windows_tests PRIVATE ${CMAKE_BINARY_DIR}/test_resources.rc ${CMAKE_BINARY_DIR}/icon-32.rgba)
 endif()
+
+include(${CMAKE_SOURCE_DIR}/cmake/webview2.cmake)

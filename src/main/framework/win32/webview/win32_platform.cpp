@@ -25,7 +25,7 @@ std::wstring local_app_data() {
 
 }  // namespace
 
-Win32Platform::Win32Platform() = default;
+Win32Platform::Win32Platform(WebViews web_views) : web_views_(web_views) {}
 
 Win32Platform::~Win32Platform() {
   windows_.clear();
@@ -48,9 +48,11 @@ void Win32Platform::start() {
           entry_point<SetAwareness>(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")) {
     set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   }
-  LoaderCheck check = load_webview();
-  if (!check.loader) exit_with_runtime_notice(check.problem);
-  loader_ = std::move(check.loader);
+  if (web_views_ == WebViews::On) {
+    LoaderCheck check = load_webview();
+    if (!check.loader) exit_with_runtime_notice(check.problem);
+    loader_ = std::move(check.loader);
+  }
   // The web view lives in this thread's single-threaded apartment; OLE also serves its drags.
   OleInitialize(nullptr);
 
@@ -64,6 +66,7 @@ void Win32Platform::start() {
   SetWindowLongPtrW(messages, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   messages_ = messages;
   PostMessageW(messages, kRunPosted, 0, 0);  // what was posted before the window existed
+  if (web_views_ == WebViews::Off) return;
 
   const std::wstring data = web_data_folder(local_app_data(), app_->context().config.identifier);
   const HRESULT requested = loader_->create_environment(
@@ -144,8 +147,8 @@ void Win32Platform::forget(const std::string& label) {
 void Win32Platform::request_close(const std::string& label) {
   WebWindow* w = window_of(label);
   if (!w) return;
-  // A window without a living page can neither save nor answer: let it go.
-  if (!w->view || w->page_dead || app_->close_requested(WindowRef{label})) destroy_window(label);
+  // A page whose process died can neither save nor answer: let such a window go.
+  if (w->page_dead || app_->close_requested(WindowRef{label})) destroy_window(label);
 }
 
 void Win32Platform::view_failed(const std::string& label) {

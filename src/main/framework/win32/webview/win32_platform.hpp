@@ -18,9 +18,12 @@ namespace norvane::win32 {
 
 struct WebWindow;
 
+// Off: windows without web views, so that the rest can be tested where no runtime is.
+enum class WebViews { On, Off };
+
 class Win32Platform final : public Platform {
  public:
-  Win32Platform();
+  explicit Win32Platform(WebViews web_views = WebViews::On);
   ~Win32Platform() override;
 
   void bind(App& app) override;
@@ -55,6 +58,7 @@ class Win32Platform final : public Platform {
   void run_posted();
 
   App* app_ = nullptr;
+  WebViews web_views_;
   bool started_ = false;
   std::optional<WebViewLoader> loader_;
   ComPtr<ICoreWebView2Environment> environment_;
