@@ -179,12 +179,13 @@ void connect_page(WebWindow& w) {
   view->AddScriptToExecuteOnDocumentCreated(
       wide(host_script_for(platform.app(), label)).c_str(),
       callback<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler>(
-          [&platform, label](HRESULT, LPCWSTR) {
+          [&platform, label, view](HRESULT, LPCWSTR) {
+            // Only while the window that asked still holds this view.
             WebWindow* window = platform.window_of(label);
-            if (window && window->view) {
-              const std::string page = std::string(kPageOrigin) + "/" + (window->spec.url.empty() ? "index.html" : window->spec.url);
-              window->view->Navigate(wide(page).c_str());
-            }
+            if (window == nullptr || window->view.Get() != view) return S_OK;
+            const std::string& url = window->spec.url;
+            const std::string page = std::string(kPageOrigin) + "/" + (url.empty() ? "index.html" : url);
+            view->Navigate(wide(page).c_str());
             return S_OK;
           })
           .Get());

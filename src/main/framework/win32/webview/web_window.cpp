@@ -139,12 +139,13 @@ void WebWindow::attach(ICoreWebView2Environment* env) {
   environment = env;
   const std::string label = spec.label;
   Win32Platform& owner = platform;
+  const HWND parent = hwnd;
   env->CreateCoreWebView2Controller(
       hwnd, callback<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                [&owner, label](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
-                  // The window may have gone while the view was being made.
+                [&owner, label, parent](HRESULT result, ICoreWebView2Controller* made) -> HRESULT {
+                  // The window may have gone (and another taken its label) while the view was made.
                   WebWindow* w = owner.window_of(label);
-                  if (w == nullptr) {
+                  if (w == nullptr || w->hwnd != parent) {
                     if (made) made->Close();
                     return S_OK;
                   }
