@@ -57,9 +57,10 @@ TEST(WebGlue, AnswersAndEventsAreJsonThePageReads) {
 TEST(WebGlue, PageFilesGoOutCompressedForTheWebViewToDecode) {
   const EmbeddedFile packed{nullptr, 120, 400}, stored{nullptr, 50, 50, false};
   EXPECT_EQ(page_response_headers({"/app.js", "text/javascript; charset=utf-8", &packed}),
-            "Content-Type: text/javascript; charset=utf-8\r\nContent-Length: 120\r\nContent-Encoding: br");
+            "Content-Type: text/javascript; charset=utf-8\r\nContent-Length: 120\r\nCache-Control: no-store\r\n"
+            "Content-Encoding: br");
   EXPECT_EQ(page_response_headers({"/icon-32.png", "image/png", &stored}),
-            "Content-Type: image/png\r\nContent-Length: 50");
+            "Content-Type: image/png\r\nContent-Length: 50\r\nCache-Control: no-store");
 }
 
 TEST(WebGlue, DropPositionsComeOnlyFromTheOwnPage) {

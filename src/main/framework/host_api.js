@@ -55,6 +55,8 @@
       if (!carriesFiles(e)) return;
       e.preventDefault();
       e.stopImmediatePropagation();
+      // A runtime too old to hand files over can only refuse the drop.
+      if (typeof webview.postMessageWithAdditionalObjects !== 'function') return;
       const scale = window.devicePixelRatio || 1;
       const text = JSON.stringify({ token: init.token, x: e.clientX * scale, y: e.clientY * scale });
       webview.postMessageWithAdditionalObjects('drop:' + text, e.dataTransfer.files);

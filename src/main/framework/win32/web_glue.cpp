@@ -33,7 +33,9 @@ std::string event_json(const std::string& name, const std::string& payload_json)
 }
 
 std::string page_response_headers(const ResolvedFile& file) {
-  std::string headers = "Content-Type: " + file.content_type + "\r\nContent-Length: " + std::to_string(file.file->size);
+  // Never kept in the web view's cache: the next version of the program serves other files.
+  std::string headers = "Content-Type: " + file.content_type + "\r\nContent-Length: " +
+                        std::to_string(file.file->size) + "\r\nCache-Control: no-store";
   if (file.file->compressed) headers += "\r\nContent-Encoding: br";
   return headers;
 }
