@@ -8,6 +8,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+const { programVersion } = require('../program-version.js');
 
 const OPEN = '打开 Markdown 文件';
 const SAVE = '保存';
@@ -294,6 +295,6 @@ test('the open, save and folder dialogs', async (t) => {
     await until('the confirmed save', () => fs.existsSync(target) && fs.readFileSync(target, 'utf8') === 'kept\n');
     await sleep(700);
     assert.deepEqual(windowsTitled(OPEN), [], 'a request of a closed window shows no dialog');
-    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), programVersion());
   });
 });

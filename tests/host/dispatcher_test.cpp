@@ -1,6 +1,9 @@
 // The command protocol: exact names, argument errors before any body runs, and the
 // commands answered from background tasks.
+#include "app/context/app_context.hpp"
 #include "command_test_support.hpp"
+#include "framework/embedded.hpp"
+#include "program_version.hpp"
 
 #include <chrono>
 #include <future>
@@ -74,12 +77,13 @@ TEST_F(DispatcherTest, IgnoresKeysACommandDoesNotRead) {
 }
 
 TEST_F(DispatcherTest, AnswersTheProgramsVersion) {
-  AppContext context;
-  context.package.version = *SemanticVersion::parse("2.6.5");
+  // The program's own context, built as at start-up, carries the version the build was given.
+  AppContext context = build_app_context(PageFiles(page_file_table()));
+  EXPECT_EQ(context.config.version, kProgramVersion);
   auto app = make_test_app(log_, command_dispatcher, context);
   const Answer a = call_command(*app, "main", "app_version");
   EXPECT_TRUE(a.ok);
-  EXPECT_EQ(a.value, "2.6.5");
+  EXPECT_EQ(a.value, kProgramVersion);
 }
 
 TEST_F(DispatcherTest, EveryCommandWithArgumentsIsKnownAndReadsItsFirstKeyFirst) {

@@ -13,6 +13,7 @@
 //   failures   { command: text } commands that reject with that text
 //   absent     true: inject nothing, as if the host had failed to provide its API
 //   held       [command, ...] commands whose answers are held back until released
+//   version    the program's version that app_version answers (the harness gives the build's)
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -194,7 +195,7 @@
       if (a.mode !== 'tabs' && a.mode !== 'windows') throw `未知模式 ${a.mode}`;
       return null;
     },
-    app_version: () => '2.6.5',
+    app_version: () => config.version,
   };
 
   function answer(cmd, sent) {
