@@ -231,7 +231,21 @@ function useBrowser() {
   return { get browser() { return browser; }, withPage, withCleanPage, withWorkspace: within(openWorkspace) };
 }
 
+// One browser and one page for a whole test file whose tests each set up what they read;
+// resolves through getters once the file's first test starts: { page, errors }.
+function useSharedPage(options = {}) {
+  const { before, after } = require('node:test');
+  let browser;
+  let opened;
+  before(async () => {
+    browser = await launchBrowser();
+    opened = await openPage(browser, options);
+  });
+  after(async () => { await browser.close(); });
+  return { get page() { return opened.page; }, get errors() { return opened.errors; } };
+}
+
 module.exports = {
-  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, useBrowser, openPage, openWorkspace, assemble, pageFile,
+  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, useBrowser, useSharedPage, openPage, openWorkspace, assemble, pageFile,
   typeInEditor, questions, answer, unsavedMarks, tabLabels, recordToasts, toasts, nextFrames, settle,
 };
