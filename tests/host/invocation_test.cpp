@@ -1,16 +1,9 @@
+// Invocations: the argument readers and their error texts, and exactly one answer per call.
 #include "fake_platform.hpp"
-#include "framework/context.hpp"
-#include "framework/files.hpp"
-#include "framework/posix/handover.hpp"
-#include "framework/utf8.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 
 namespace norvane {
 namespace {
@@ -74,68 +67,6 @@ TEST_F(InvocationTest, AnInvocationIsAnsweredExactlyOnce) {
   ASSERT_EQ(answers.size(), 2u);
   EXPECT_EQ(answers[0].value, "first");
   EXPECT_FALSE(answers[1].ok);
-}
-
-TEST(Utf8, ReplacesEachMaximalInvalidSubsequenceOnce) {
-  const struct {
-    std::string in, out;
-  } cases[] = {
-      {"plain", "plain"},
-      {"\xC3\xA9", "\xC3\xA9"},
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-      {"\xE2\x82", "\xEF\xBF\xBD"},                          // truncated three-byte sequence: one
-      {"\xE2\x82" "a", "\xEF\xBF\xBD" "a"},
-      {"\xF0\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong lead: each byte alone
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(utf8::decode_lossy(c.in), c.out);
-    EXPECT_EQ(utf8::is_valid(c.in), c.in == c.out);
-  }
-}
-
-TEST(Handover, CarriesArgumentsAndDirectoryByteForByte) {
-  const handover::Message m{{"/usr/bin/norvane-markdown", "-x", "", "a b\xFF", "--"}, "/home/\xE4\xB8\xAD"};
-  const auto back = handover::decode(handover::encode(m));
-  ASSERT_TRUE(back);
-  EXPECT_EQ(back->args, m.args);
-  EXPECT_EQ(back->cwd, m.cwd);
-  std::string truncated = handover::encode(m);
-  truncated.pop_back();
-  EXPECT_FALSE(handover::decode(truncated));
-  EXPECT_FALSE(handover::decode("junk"));
-  EXPECT_FALSE(handover::decode(handover::encode(m) + "x"));
-}
-
-TEST(SemanticVersion, ParsesTheProgramsVersionAndRefusesOthers) {
-  const auto v = SemanticVersion::parse("2.6.5");
-  ASSERT_TRUE(v);
-  EXPECT_EQ(v->text(), "2.6.5");
-  EXPECT_EQ(SemanticVersion::parse("1.0.0-beta.1+7")->text(), "1.0.0-beta.1+7");
-  for (const char* bad : {"", "2.6", "2.6.5.1", "02.6.5", "a.b.c", "2.6.5-", "2..5"}) {
-    EXPECT_FALSE(SemanticVersion::parse(bad)) << bad;
-  }
-}
-
-TEST(PathIsFile, OnlyRegularFilesCount) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("norvane-files-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "a.md") << "x";
-  ::mkfifo((dir / "pipe").c_str(), 0600);
-  fs::create_symlink(dir / "a.md", dir / "link.md");
-  fs::create_symlink(dir / "missing", dir / "dangling");
-  EXPECT_TRUE(path_is_file((dir / "a.md").string()));
-  EXPECT_TRUE(path_is_file((dir / "link.md").string()));
-  EXPECT_FALSE(path_is_file(dir.string()));
-  EXPECT_FALSE(path_is_file((dir / "pipe").string()));
-  EXPECT_FALSE(path_is_file((dir / "dangling").string()));
-  EXPECT_FALSE(path_is_file("/dev/null"));
-  EXPECT_FALSE(path_is_file(""));
-  fs::remove_all(dir);
 }
 
 }  // namespace
