@@ -61,13 +61,17 @@ TEST_F(DispatcherTest, RejectsIllFormedArgumentsWithTheReadersText) {
 }
 
 TEST_F(DispatcherTest, ABytesPayloadIsRefusedForTheFirstKey) {
-  std::optional<Answer> answer;
-  Invocation inv("read_dir", Json::object(), WindowRef{"main"}, *app_,
-                 [&](Answer a) { answer = std::move(a); }, /*bytes_payload=*/true);
-  EXPECT_TRUE(command_dispatcher(inv));
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->value, "invalid args `path` for command `read_dir`: command read_dir expected a "
-                           "value for key path but the IPC call used a bytes payload");
+  // Only the framework's own callers can send bytes; the argument error it answers with
+  // is the one the command's first reader throws.
+  Invocation inv("read_dir", Json::object(), WindowRef{"main"}, *app_, [](Answer) {}, /*bytes_payload=*/true);
+  std::string error = "(no error)";
+  try {
+    command_dispatcher(inv);
+  } catch (const CommandArgError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "invalid args `path` for command `read_dir`: command read_dir expected a "
+                   "value for key path but the IPC call used a bytes payload");
 }
 
 TEST_F(DispatcherTest, IgnoresKeysACommandDoesNotRead) {
