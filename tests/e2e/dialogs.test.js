@@ -261,8 +261,12 @@ test('the open, save and folder dialogs', async (t) => {
       const answer = await until('the rejection', () => answerSoFar(program, call));
       assert.match(answer.rejected ?? `answered ${answer.json}`, rejection);
     }
-    await sleep(700);
+    // Dialogs show one at a time in order: a later dialog on screen means none came before it.
+    const later = await begin(program, 'open_file_dialog', {});
+    await dialogTitled(OPEN);
     assert.deepEqual([...windowsTitled(SAVE), ...windowsTitled(SAVE_AS)], []);
+    xdotool('key', 'Escape');
+    assert.equal(await answerOf(program, later), DISMISSED);
   });
 
   await t.test('one dialog at a time: a second request waits for the first and then shows, in order', async () => {
@@ -293,8 +297,13 @@ test('the open, save and folder dialogs', async (t) => {
     xdotool('key', 'Return');
     await dialogGone(SAVE_AS);
     await until('the confirmed save', () => fs.existsSync(target) && fs.readFileSync(target, 'utf8') === 'kept\n');
-    await sleep(700);
-    assert.deepEqual(windowsTitled(OPEN), [], 'a request of a closed window shows no dialog');
+    // The queue is first come, first shown: the dialog now on screen is main's own later
+    // request only if win-1's queued one was dropped.
+    const later = await begin(program, 'open_file_dialog', {});
+    await dialogTitled(OPEN);
+    xdotool('key', 'Escape');
+    assert.equal(await answerOf(program, later), DISMISSED, 'a request of a closed window shows no dialog');
+    assert.deepEqual(windowsTitled(OPEN), []);
     assert.equal(await program.eval("return await hostApi.invoke('app_version')"), programVersion());
   });
 });

@@ -160,7 +160,7 @@ test('a window whose page died closes on request and the last window ends the pr
     const [web] = webProcesses(program.child.pid);
     assert.ok(web, 'the web process of window "main"');
     process.kill(web, 'SIGKILL');
-    await sleep(500);
+    await until('the host to see the page gone', async () => !(await program.control.evalRaw('return true')).ok);
     await program.control.requestClose('main');
     const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
     assert.deepEqual(exit, { code: 0, signal: null });
