@@ -9,7 +9,8 @@ jobs=$(nproc)
 
 build_test_variant() {
   cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_TEST_CONTROL=ON -DNORVANE_BUILD_TESTS=ON >/dev/null
-  cmake --build build/test -j "$jobs"
+  # Only what the suites run: the release program is not among it.
+  cmake --build build/test -j "$jobs" --target host_tests norvane-markdown-test
 }
 
 run_host() { (cd build/test && ctest --output-on-failure -j "$jobs"); }

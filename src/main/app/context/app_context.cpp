@@ -15,12 +15,8 @@ constexpr const char* kUpdatePublicKey =
 
 Config make_config() {
   Config c;
-  c.product_name = "NorvaneMarkdown";
-  c.version = kProgramVersion;
   c.identifier = "com.norvane.markdown";
   c.windows.push_back(main_window_spec());
-  c.frontend_dist = "../src/renderer";
-  c.bundle_icons = {"icons/icon.ico"};
   Json updater = Json::object();
   updater["endpoints"] = Json::array({kUpdateEndpoint});
   updater["pubkey"] = kUpdatePublicKey;
@@ -67,11 +63,7 @@ AppContext build_app_context(PageFiles page_files) {
   AppContext ctx;
   ctx.config = make_config();
   ctx.default_window_icon_pngs = window_icon_pngs();
-  ctx.package.name = "NorvaneMarkdown";
   ctx.package.version = *SemanticVersion::parse(kProgramVersion);
-  ctx.package.authors = "";
-  ctx.package.description = "Norvane Markdown —— 轻量本地 Markdown 编辑器";
-  ctx.package.package_name = "norvane-markdown";
   ctx.permissions = resolved_grants();
   ctx.page_files = std::move(page_files);
   return ctx;
