@@ -16,6 +16,8 @@ async function withPage(fn) {
       // Registered after the page's own handler, so it sees what that handler did.
       window.__keys = [];
       window.addEventListener('keydown', (e) => window.__keys.push(e.defaultPrevented));
+      // The folder sidebar stands in with the two operations its shortcuts start.
+      window.initSidebar = () => {};
       window.__picked = 0;
       window.pickFolder = () => { window.__picked++; };
       window.__copiedFiles = [];

@@ -68,8 +68,10 @@ async function mayReplaceDocument() {
 function applyOpened(result) {
   if (state.openMode === 'tabs') openTab(result);
   else replaceDocument(result);
-  if (typeof highlightTree === 'function') highlightTree();
-  if (typeof syncDirForFile === 'function') syncDirForFile(result.path);
+  if (optionalComponents.sidebar) {
+    highlightTree();
+    syncDirForFile(result.path);
+  }
   toast('已打开 ' + (result.name || ''));
 }
 

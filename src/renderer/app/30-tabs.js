@@ -72,7 +72,7 @@ function activateTab(t) {
     updateCursor();
   });
   renderTabs();
-  if (typeof highlightTree === 'function') highlightTree();
+  if (optionalComponents.sidebar) highlightTree();
 }
 
 function restoreTab(t) {

@@ -23,7 +23,7 @@ function handleShortcut(e) {
   }
   if (ctrl && key === 'c' && !shift && !alt) {
     const row = focusedTreeRow();
-    if (row && typeof copyFileItem === 'function') {
+    if (row && optionalComponents.sidebar) {
       e.preventDefault();
       runUserAction(() => copyFileItem(row.dataset.path));
     }
@@ -45,7 +45,7 @@ function handleShortcut(e) {
   }
   if (ctrl && key === 'o' && shift && !alt) {
     e.preventDefault();
-    if (typeof pickFolder === 'function') runUserAction(() => pickFolder());
+    if (optionalComponents.sidebar) runUserAction(() => pickFolder());
     return;
   }
   if (ctrl && key === 'c' && shift && !alt) {

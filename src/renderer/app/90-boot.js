@@ -1,5 +1,14 @@
 // Start-up (`boot`): registers every component's handlers, restores the stored settings and shows the first document.
 
+// Components that are not part of the page yet. Each is there once its file defines the
+// function named here; the rest of the page asks this table instead of testing functions.
+const optionalComponents = Object.freeze({
+  // The folder sidebar, with `highlightTree`, `syncDirForFile`, `copyFileItem` and `pickFolder`.
+  get sidebar() { return typeof initSidebar === 'function'; },
+  // Tabs or windows as the way documents open, with moving the open documents between them.
+  get openModes() { return typeof setOpenMode === 'function'; },
+});
+
 // Each component registers its handlers once. One that fails is reported and the
 // rest still start, so a fault in one panel does not leave the window without a
 // document.
@@ -48,7 +57,7 @@ async function startOpenMode() {
   } catch (err) {
     // The stored or default mode applies.
   }
-  if (typeof setOpenMode === 'function') {
+  if (optionalComponents.openModes) {
     // As coming from the host: applying the mode at start never moves documents.
     await setOpenMode(mode, true);
   } else {
@@ -115,10 +124,7 @@ async function boot() {
   await bootStep('panel widths', () => restorePanelWidths());
   await bootStep('split share', restoreSplitShare);
   await bootStep('first document', showFirstDocument);
-  await bootStep('sidebar', () => {
-    if (typeof initSidebar === 'function') return initSidebar();
-    return undefined;
-  });
+  await bootStep('sidebar', () => (optionalComponents.sidebar ? initSidebar() : undefined));
 }
 
 boot();
