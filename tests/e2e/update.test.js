@@ -7,6 +7,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { Program, until, sleep, windowsTitled } = require('./program');
 const { UpdateBed } = require('./update-bed');
+const { programVersion } = require('../program-version.js');
 
 const UNTITLED = '未命名 — Norvane Markdown';
 
@@ -125,7 +126,7 @@ test('tampered, later, nothing newer, and unsaved work in another window: nothin
   assert.equal(program.child.exitCode, null);
 
   // Nothing newer.
-  bed.publish('2.6.5', 'setup.sh');
+  bed.publish(programVersion(), 'setup.sh');
   await clickOn(program, id, updateLink);
   await waitForQuestion(program, '已是最新版本');
   await clickOn(program, id, questionButton('好'));
