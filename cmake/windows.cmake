@@ -23,6 +23,9 @@ list(APPEND WIN_CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main/framework/posix/handov
 # to the web-view window, as does the context that carries them. The main window's
 # description stays in: the editor-window commands copy it.
 list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/framework/page_files\\.cpp$|/app/context/app_context\\.cpp$")
+# The updater's transfer (libcurl) and signature check (libsodium) come from Debian for
+# Linux only; the Windows program brings its own later, and the test program a stand-in.
+list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/app/update/(https_client|minisign)\\.cpp$")
 
 add_library(norvane_core STATIC ${WIN_CORE_SOURCES})
 target_include_directories(norvane_core PUBLIC src/main)
@@ -64,8 +67,10 @@ if(NORVANE_BUILD_TESTS)
   add_executable(windows_stand_in_explorer tests/windows/stand_in_explorer/main.cpp)
   set_target_properties(windows_stand_in_explorer PROPERTIES OUTPUT_NAME explorer)
   add_dependencies(windows_tests windows_stand_in_explorer)
-  # The fake platform of the host tests is plain C++ and serves here too.
-  target_include_directories(windows_tests PRIVATE tests/host)
+  # The fake platform of the host tests is plain C++ and serves here too; the tests read
+  # the version from project(VERSION) as the host tests do.
+  configure_file(src/main/app/context/program_version.hpp.in ${CMAKE_BINARY_DIR}/generated/program_version.hpp @ONLY)
+  target_include_directories(windows_tests PRIVATE tests/host ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(windows_tests PRIVATE norvane_core gtest version)
   # The 32-pixel image of the icon group as raw RGBA, carried as a resource of the
   # test program, to compare the icon read back from the group with.

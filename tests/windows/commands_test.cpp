@@ -32,9 +32,10 @@ TEST_F(WindowsCommandTest, ReadsFilesAsDocumentTextWithTheirLineEnding) {
   const struct {
     std::string bytes, text, eol;
     bool lossy = false;
+    bool bom = false;
   } cases[] = {
       {"", "", "\n"},
-      {"\xEF\xBB\xBF", "", "\n"},
+      {"\xEF\xBB\xBF", "", "\n", false, true},
       {"a\r\nb\nc", "a\nb\nc", "\r\n"},
       {"a\rb", "a\nb", "\n"},
       {"\r\r\n", "\n\n", "\r\n"},
@@ -46,6 +47,7 @@ TEST_F(WindowsCommandTest, ReadsFilesAsDocumentTextWithTheirLineEnding) {
     const Json r = record("read_text_file", {{"path", dir_.file("笔记.md")}});
     Json expected({{"ok", true}, {"path", dir_.file("笔记.md")}, {"name", "笔记.md"}, {"text", c.text},
                    {"eol", c.eol}});
+    if (c.bom) expected["bom"] = true;
     if (c.lossy) expected["lossy"] = true;
     EXPECT_EQ(r, expected);
   }
