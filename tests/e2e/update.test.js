@@ -5,7 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { Program, until, sleep, windowsTitled } = require('./program');
+const { Program, until, windowsTitled } = require('./program');
 const { UpdateBed } = require('./update-bed');
 const { programVersion } = require('../program-version.js');
 
@@ -119,7 +119,8 @@ test('tampered, later, nothing newer, and unsaved work in another window: nothin
   assert.equal(failed.detail, '下载或安装失败：The signature verification failed');
   assert.equal(await program.eval("return document.querySelector('.update-progress')"), null);
   await clickOn(program, id, questionButton('好'));
-  await sleep(300);
+  // The failure was shown only once the install had ended: an installer would have run by then.
+  await until('the run to end', async () => !(await program.eval("return document.getElementById('btn-update').classList.contains('busy')")));
   assert.equal(bed.markerText(), null, 'no installer ran');
   assert.equal(program.child.exitCode, null);
 
@@ -128,4 +129,6 @@ test('tampered, later, nothing newer, and unsaved work in another window: nothin
   await clickOn(program, id, updateLink);
   await waitForQuestion(program, '已是最新版本');
   await clickOn(program, id, questionButton('好'));
+  // A detached installer would have left its mark by now.
+  assert.equal(bed.markerText(), null, 'no installer ran at any point');
 });
