@@ -142,11 +142,10 @@ void on_file_answered(GtkNativeDialog* native, gint, gpointer) {
 // with one it lives in another process, which answers even when it is closed.
 std::vector<GtkWindow*> new_toplevels(GList* before) {
   std::vector<GtkWindow*> appeared;
-  GList* now = gtk_window_list_toplevels();
+  g_autoptr(GList) now = gtk_window_list_toplevels();
   for (GList* l = now; l != nullptr; l = l->next) {
     if (g_list_find(before, l->data) == nullptr) appeared.push_back(GTK_WINDOW(l->data));
   }
-  g_list_free(now);
   return appeared;
 }
 
@@ -182,7 +181,7 @@ class GtkDialogService final : public DialogService {
 
  protected:
   void show_file_dialog(DialogKind kind, const FileDialog& dialog, PathAnswer finished) override {
-    GList* before = gtk_window_list_toplevels();
+    g_autoptr(GList) before = gtk_window_list_toplevels();
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(dialog.title.c_str(), nullptr, action_for(kind), nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -202,7 +201,6 @@ class GtkDialogService final : public DialogService {
       g_signal_connect_object(window, "destroy", G_CALLBACK(on_chooser_window_destroyed), native,
                               GConnectFlags(0));
     }
-    g_list_free(before);
   }
 
   void show_message_box(const MessageBoxSpec& box, std::function<void()> finished) override {
