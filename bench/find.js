@@ -52,7 +52,7 @@ async function benchSize(browser, kb) {
     input.value = q;
     input.dispatchEvent(new Event('input'));
     flushFindMarks();
-    return [findMatches.length, previewHits.length, document.querySelectorAll('#preview h1,#preview h2,#preview h3,#preview h4').length];
+    return [findUi.matches.length, findUi.previewHits.length, document.querySelectorAll('#preview h1,#preview h2,#preview h3,#preview h4').length];
   }, QUERY);
   console.log(`${kb} KB document (${doc.length} characters): "${QUERY}" occurs ${counts[0]} times, ` +
     `${counts[1]} marks in the preview, ${counts[2]} headings`);
@@ -107,8 +107,8 @@ async function benchSize(browser, kb) {
   }));
   await measure(page, 'preview scroll step in split mode (sync + outline)', ([i]) => window.benchTime(() => {
     const preview = document.getElementById('preview');
-    suppressSyncUntil = 0;
-    syncLock = false;
+    scrollSyncUi.suppressUntil = 0;
+    scrollSyncUi.lock = false;
     preview.scrollTop = ((i * 7919) % 97) / 97 * (preview.scrollHeight - preview.clientHeight);
     onPreviewScroll();
   }));

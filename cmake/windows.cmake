@@ -81,8 +81,10 @@ if(NORVANE_BUILD_TESTS)
   add_executable(windows_stand_in_explorer tests/windows/stand_in_explorer/main.cpp)
   set_target_properties(windows_stand_in_explorer PROPERTIES OUTPUT_NAME explorer)
   add_dependencies(windows_tests windows_stand_in_explorer)
-  # The fake platform of the host tests is plain C++ and serves here too.
-  target_include_directories(windows_tests PRIVATE tests/host)
+  # The fake platform of the host tests is plain C++ and serves here too; the tests read
+  # the version from project(VERSION) as the host tests do.
+  configure_file(src/main/app/context/program_version.hpp.in ${CMAKE_BINARY_DIR}/generated/program_version.hpp @ONLY)
+  target_include_directories(windows_tests PRIVATE tests/host ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(windows_tests PRIVATE norvane_core gtest version)
   # The 32-pixel image of the icon group as raw RGBA, carried as a resource of the
   # test program, to compare the icon read back from the group with.

@@ -10,12 +10,16 @@ jobs=$(nproc)
 
 build_test_variant() {
   cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_TEST_CONTROL=ON -DNORVANE_BUILD_TESTS=ON >/dev/null
-  cmake --build build/test -j "$jobs"
+  # Only what the suites run: the release program is not among it.
+  cmake --build build/test -j "$jobs" --target host_tests norvane-markdown-test
 }
 
 run_host() { (cd build/test && ctest --output-on-failure -j "$jobs"); }
 run_renderer() { node --test tests/renderer/; }
-run_page() { node --test --test-concurrency=1 tests/page/; }
+# Page test files each start their own browser and share nothing, so a few run at once;
+# real windows share one display and stay one at a time.
+page_files_at_once=$(( jobs < 4 ? jobs : 4 ))
+run_page() { node --test --test-concurrency="$page_files_at_once" tests/page/; }
 run_e2e() {
   # Windows need a display; a test machine has none, so bring a private one.
   NORVANE_PROGRAM="$PWD/build/test/norvane-markdown-test" \

@@ -383,66 +383,27 @@
     };
   }
 
-  // Installing ends the program, so first every window says whether it holds
-  // unsaved documents. A window answers with its export handler's documents; one
-  // without a handler, or one that does not answer in time, cannot vouch for its
-  // documents and counts as possibly unsaved.
-  const UNSAVED_WAIT_MS = 3000;
-
-  on('update:unsaved-request', (e) => {
-    const p = e && e.payload;
-    if (!p || typeof p.request !== 'string') return;
-    let names = null;
-    if (exportHandler) {
-      try {
-        const docs = exportHandler();
-        names = (Array.isArray(docs) ? docs : []).filter((d) => d && d.dirty).map((d) => d.name || UNTITLED);
-      } catch (err) {
-        console.error('host-bridge: export of the documents failed', err);
-      }
-    }
-    if (names === null && titleState.dirty) names = [baseName(titleState.path) || UNTITLED];
-    const known = exportHandler !== null && names !== null;
-    Promise.resolve(hostApi.emit('update:unsaved', { request: p.request, label: cur.label, known, names: names || [] }))
-      .catch((err) => console.error('host-bridge: cannot answer the unsaved-documents question', err));
-  });
-
-  // Resolves with { unsaved: [{label, names}], unconfirmed: count of windows that
-  // could not vouch for their documents }.
+  // Installing ends the program, so first every window's documents are gathered, as a
+  // change of open mode gathers them, to see which hold unsaved text. A window that does
+  // not hand its documents over makes the gathering fail: then no window can be vouched
+  // for. Resolves with { unsaved: [{label, names}], unconfirmed: the failure's text or null }.
   async function gatherUnsaved() {
-    const request = cur.label + '-' + Date.now() + '-' + Math.random().toString(36).slice(2);
-    let expected = 1;
+    let answers;
     try {
-      expected = Math.max(1, Number(await invoke('get_window_count', {})) || 1);
+      answers = await invoke('gather_documents', {});
     } catch (err) {
-      console.error('host-bridge: cannot count the windows', err);
+      return { unsaved: [], unconfirmed: failureText(err) };
     }
-    const answers = new Map();
-    let stop = null;
-    await new Promise((resolve) => {
-      const timer = setTimeout(resolve, UNSAVED_WAIT_MS);
-      Promise.resolve(listen('update:unsaved', (e) => {
-        const p = e && e.payload;
-        if (!p || p.request !== request || typeof p.label !== 'string') return;
-        answers.set(p.label, p);
-        if (answers.size >= expected) { clearTimeout(timer); resolve(); }
-      })).then((unlisten) => {
-        stop = unlisten;
-        return hostApi.emit('update:unsaved-request', { request });
-      }).catch((err) => { console.error('host-bridge: cannot ask the windows', err); clearTimeout(timer); resolve(); });
-    });
-    if (typeof stop === 'function') stop();
     const unsaved = [];
-    let unconfirmed = Math.max(0, expected - answers.size);
-    for (const a of answers.values()) {
-      const names = Array.isArray(a.names) ? a.names.map(String) : [];
-      if (names.length) unsaved.push({ label: a.label, names });
-      else if (a.known !== true) unconfirmed += 1;
+    for (const a of Array.isArray(answers) ? answers : []) {
+      const docs = a && Array.isArray(a.docs) ? a.docs : [];
+      const names = docs.filter((d) => d && d.dirty === true).map((d) => (d.name ? String(d.name) : UNTITLED));
+      if (names.length) unsaved.push({ label: String(a.label), names });
     }
     // This window first, then the others by label, whatever order they answered in.
     const rank = (w) => (w.label === cur.label ? '' : ' ' + w.label);
-    unsaved.sort((a, b) => (rank(a) < rank(b) ? -1 : 1));
-    return { unsaved, unconfirmed };
+    unsaved.sort((x, y) => (rank(x) < rank(y) ? -1 : 1));
+    return { unsaved, unconfirmed: null };
   }
 
   // True when installing may go on: nothing is unsaved, or the user chose to discard it.
@@ -451,9 +412,23 @@
     if (!unsaved.length && !unconfirmed) return true;
     const lines = ['升级时程序会关闭，未保存的更改将会丢失。请先保存，或选择不保存继续升级。', ''];
     for (const w of unsaved) lines.push((w.label === cur.label ? '本窗口' : '窗口 ' + w.label) + '：' + w.names.join('、'));
-    if (unconfirmed) lines.push(unconfirmed + ' 个窗口未能确认其文档已保存');
+    if (unconfirmed) lines.push('未能确认各窗口的文档都已保存：' + unconfirmed);
     const choice = await modalDialog({ message: '有未保存的文档', detail: lines.join('\n'), buttons: ['不保存，继续升级', '取消'] });
     return choice === 0;
+  }
+
+  async function install(version) {
+    const progress = progressUI('正在升级到 v' + version + '…');
+    let stop = null;
+    try {
+      stop = await listen('update-progress', (e) => progress.set(e && e.payload));
+      // The host installs only the version the user agreed to.
+      await invoke('install_update', { version });
+    } catch (err) {
+      if (typeof stop === 'function') stop();
+      progress.close();
+      await modalDialog({ message: '升级失败', detail: failureText(err), buttons: ['好'] });
+    }
   }
 
   async function runUpdate() {
@@ -477,17 +452,12 @@
       if (info.notes) lines.push('', info.notes);
       const choice = await modalDialog({ message: '发现新版本 v' + info.version, detail: lines.join('\n'), buttons: ['立即升级', '稍后'] });
       if (choice !== 0) return;
-      if (!(await unsavedWorkAllowsInstall())) return;
-      const progress = progressUI('正在升级到 v' + info.version + '…');
-      let stop = null;
       try {
-        stop = await listen('update-progress', (e) => progress.set(e && e.payload));
-        // The host installs only the version the user agreed to.
-        await invoke('install_update', { version: info.version });
-      } catch (err) {
-        if (typeof stop === 'function') stop();
-        progress.close();
-        await modalDialog({ message: '升级失败', detail: failureText(err), buttons: ['好'] });
+        if (await unsavedWorkAllowsInstall()) await install(info.version);
+      } finally {
+        // The gathering stopped editing in the other windows; unless the program has
+        // ended by now, they get it back.
+        Promise.resolve(hostApi.emit('mig:release', { from: cur.label })).catch(() => {});
       }
     } finally {
       updating = false;

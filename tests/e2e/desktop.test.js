@@ -231,28 +231,37 @@ test('the file manager and web links, through the desktop and never through a sh
     for (const p of [path.join(home, 'missing.md'), '', '--help']) {
       assert.equal(await invoke(program, 'reveal_in_explorer', { path: p }), null);
     }
-    await sleep(500);
-    assert.deepEqual({ shown: lines(shown).length, starts: lines(starts).length }, before);
+    // A later request for a file that exists (with no file manager on the bus now) opens
+    // its folder; whatever those had started would have come first.
+    assert.equal(await invoke(program, 'reveal_in_explorer', { path: file }), null);
+    await until('the later request', () => lines(starts).length > before.starts);
+    assert.deepEqual(lines(starts).slice(before.starts), [['folders', folder]]);
+    assert.equal(lines(shown).length, before.shown);
   });
 
   await t.test('a web link reaches the default browser whole, as one argument', async () => {
+    const before = lines(starts).length;
     const marker = path.join(home, 'ran');
     const links = ['https://example.org/a b?q=$(touch ' + marker + ')&x=`y`#frag', 'http://例子.测试/路径'];
     for (const url of links) assert.equal(await invoke(program, 'open_external', { url }), null);
-    await until('the browser starts', () => lines(starts).length === 4);
+    await until('the browser starts', () => lines(starts).length === before + 2);
     // Two handlers run side by side: their lines may come in either order.
-    assert.deepEqual(lines(starts).slice(2).sort(), links.map((url) => ['browser', url]).sort());
+    assert.deepEqual(lines(starts).slice(before).sort(), links.map((url) => ['browser', url]).sort());
     assert.equal(fs.existsSync(marker), false);
   });
 
   await t.test('refused links reach nothing', async () => {
+    const before = lines(starts).length;
     for (const url of ['HTTPS://example.org', 'Http://example.org', 'http:/example.org', 'ftp://example.org',
       'mailto:a@example.org', '#top', 'file:///etc/passwd', 'javascript:alert(1)', '--help']) {
       const reply = await program.control.evalRaw(`return await hostApi.invoke('open_external', ${JSON.stringify({ url })})`);
       assert.deepEqual([reply.ok, reply.error], [false, ONLY_WEB_LINKS], url);
     }
-    await sleep(500);
-    assert.equal(lines(starts).length, 4);
+    // A later link that is let through starts the browser after anything those started.
+    const later = 'https://example.org/later';
+    assert.equal(await invoke(program, 'open_external', { url: later }), null);
+    await until('the later link', () => lines(starts).some(([, url]) => url === later));
+    assert.deepEqual(lines(starts).slice(before), [['browser', later]]);
   });
 });
 

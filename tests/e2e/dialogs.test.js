@@ -8,6 +8,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+const { programVersion } = require('../program-version.js');
 
 const OPEN = '打开 Markdown 文件';
 const SAVE = '保存';
@@ -262,8 +263,12 @@ test('the open, save and folder dialogs', async (t) => {
       const answer = await until('the rejection', () => answerSoFar(program, call));
       assert.match(answer.rejected ?? `answered ${answer.json}`, rejection);
     }
-    await sleep(700);
+    // Dialogs show one at a time in order: a later dialog on screen means none came before it.
+    const later = await begin(program, 'open_file_dialog', {});
+    await dialogTitled(OPEN);
     assert.deepEqual([...windowsTitled(SAVE), ...windowsTitled(SAVE_AS)], []);
+    xdotool('key', 'Escape');
+    assert.equal(await answerOf(program, later), DISMISSED);
   });
 
   await t.test('one dialog at a time: a second request waits for the first and then shows, in order', async () => {
@@ -294,9 +299,14 @@ test('the open, save and folder dialogs', async (t) => {
     xdotool('key', 'Return');
     await dialogGone(SAVE_AS);
     await until('the confirmed save', () => fs.existsSync(target) && fs.readFileSync(target, 'utf8') === 'kept\n');
-    await sleep(700);
-    assert.deepEqual(windowsTitled(OPEN), [], 'a request of a closed window shows no dialog');
-    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+    // The queue is first come, first shown: the dialog now on screen is main's own later
+    // request only if win-1's queued one was dropped.
+    const later = await begin(program, 'open_file_dialog', {});
+    await dialogTitled(OPEN);
+    xdotool('key', 'Escape');
+    assert.equal(await answerOf(program, later), DISMISSED, 'a request of a closed window shows no dialog');
+    assert.deepEqual(windowsTitled(OPEN), []);
+    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), programVersion());
   });
 });
 
@@ -321,5 +331,5 @@ test('a dialog destroyed rather than answered counts as dismissed, and the next 
   await dialogTitled(FOLDER);
   xdotool('key', 'Escape');
   assert.equal(await answerOf(program, next), DISMISSED);
-  assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+  assert.equal(await program.eval("return await hostApi.invoke('app_version')"), programVersion());
 });

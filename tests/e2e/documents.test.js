@@ -173,7 +173,8 @@ test('closing with unsaved text asks; "取消" keeps the window and its text, "�
   await askToClose(program);
   await clickOn(program, id, questionButton('取消'));
   await until('the question to go', async () => (await documents(program)).questions.length === 0);
-  await sleep(300);
+  // A later call from the page reaches the host after anything the button had sent.
+  assert.equal(await program.eval("return await hostApi.invoke('get_window_count', {})"), 1);
   assert.deepEqual(await program.control.windows(), ['main']);
   assert.equal(fs.readFileSync(file, 'utf8'), 'draft\n');
   assert.equal((await documents(program)).text, 'draft\nunsaved');

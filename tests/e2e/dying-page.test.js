@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { Program, until, windowsTitled } = require('./program');
 const { webProcesses } = require('./processes');
+const { programVersion } = require('../program-version.js');
 
 test('when the web process dies every window says so, reloads on request, and closes at once', async (t) => {
   const program = await Program.start();
@@ -34,5 +35,5 @@ test('when the web process dies every window says so, reloads on request, and cl
   execFileSync('xdotool', ['mousemove', '--window', id, String(notice.button.x), String(notice.button.y), 'click', '1']);
   await program.waitForPage('main');
   await until('the notice to go', async () => (await program.control.notice('main')) === null);
-  assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+  assert.equal(await program.eval("return await hostApi.invoke('app_version')"), programVersion());
 });

@@ -7,6 +7,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { Program, until, sleep, windowsTitled } = require('./program');
+const { programVersion } = require('../program-version.js');
 
 const UNTITLED = '未命名 — Norvane Markdown';
 
@@ -68,7 +69,7 @@ test('the host foundation', async (t) => {
     assert.deepEqual(denied, { id: denied.id, ok: false, error: 'Command plugin:updater|check not allowed by ACL' });
     const unknown = await program.control.evalRaw("return await hostApi.invoke('no_such_command', {})");
     assert.equal(unknown.error, 'Command no_such_command not found');
-    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), '2.6.5');
+    assert.equal(await program.eval("return await hostApi.invoke('app_version')"), programVersion());
     // A message that does not come through the injected API (as from a sub-frame) is refused.
     const raw = await program.control.evalRaw(`
       const reply = await window.webkit.messageHandlers.norvane.postMessage(JSON.stringify({cmd: 'app_version', args: {}}));
@@ -159,7 +160,7 @@ test('a window whose page died closes on request and the last window ends the pr
     const [web] = webProcesses(program.child.pid);
     assert.ok(web, 'the web process of window "main"');
     process.kill(web, 'SIGKILL');
-    await sleep(500);
+    await until('the host to see the page gone', async () => !(await program.control.evalRaw('return true')).ok);
     await program.control.requestClose('main');
     const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
     assert.deepEqual(exit, { code: 0, signal: null });

@@ -5,8 +5,9 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { Program, until, sleep, windowsTitled } = require('./program');
+const { Program, until, windowsTitled } = require('./program');
 const { UpdateBed } = require('./update-bed');
+const { programVersion } = require('../program-version.js');
 
 const UNTITLED = '未命名 — Norvane Markdown';
 
@@ -58,14 +59,10 @@ test('a click on "检查更新" installs the verified release: the installer run
   const offer = await waitForQuestion(program, '发现新版本 v2.7.0');
   assert.match(offer.detail, /^发布时间：\d{4}-\d\d-\d\d \d\d:\d\d\n\n更快的预览$/);
   await clickOn(program, id, questionButton('立即升级'));
-  // Until the workspace exports its documents, a window cannot vouch for them and the
-  // user is asked; a clean window names no document there.
+  // The one window hands over its documents, none unsaved: no question comes first.
   const outcome = await Promise.race([program.exited.then(() => 'exited'),
     until('the unsaved question', async () => ((await question(program).catch(() => null)) || {}).message === '有未保存的文档' && 'asked')]);
-  if (outcome === 'asked') {
-    assert.doesNotMatch((await question(program)).detail, /窗口 |本窗口/);
-    await clickOn(program, id, questionButton('不保存，继续升级'));
-  }
+  assert.equal(outcome, 'exited');
   assert.deepEqual(await program.exited, { code: 0, signal: null });
   await until('the installer\'s marker', () => (bed.markerText() || '').split('\n').length >= 3);
   assert.equal(bed.markerText(), `--passive\n${UpdateBed.sha256(installer)}\n`);
@@ -103,8 +100,10 @@ test('tampered, later, nothing newer, and unsaved work in another window: nothin
   await clickOn(program, id, questionButton('立即升级'));
   const asked = await waitForQuestion(program, '有未保存的文档');
   assert.match(asked.detail, /窗口 win-1：未命名/);
+  // Handing over its documents stopped editing in win-1 until the question is answered.
+  assert.equal(await program.eval('return editorEl.readOnly', 'win-1'), true);
   await clickOn(program, id, questionButton('取消'));
-  await sleep(300);
+  await until('win-1 to get its editing back', async () => !(await program.eval('return editorEl.readOnly', 'win-1')));
   assert.deepEqual(bed.requested().filter((p) => !p.startsWith('/files/latest.json')), [], 'nothing was downloaded');
   assert.deepEqual(await program.control.windows(), ['main', 'win-1']);
   assert.equal(await program.eval("return state.dirty && editorEl.value.includes('draft')", 'win-1'), true);
@@ -120,13 +119,16 @@ test('tampered, later, nothing newer, and unsaved work in another window: nothin
   assert.equal(failed.detail, '下载或安装失败：The signature verification failed');
   assert.equal(await program.eval("return document.querySelector('.update-progress')"), null);
   await clickOn(program, id, questionButton('好'));
-  await sleep(300);
+  // The failure was shown only once the install had ended: an installer would have run by then.
+  await until('the run to end', async () => !(await program.eval("return document.getElementById('btn-update').classList.contains('busy')")));
   assert.equal(bed.markerText(), null, 'no installer ran');
   assert.equal(program.child.exitCode, null);
 
   // Nothing newer.
-  bed.publish('2.6.5', 'setup.sh');
+  bed.publish(programVersion(), 'setup.sh');
   await clickOn(program, id, updateLink);
   await waitForQuestion(program, '已是最新版本');
   await clickOn(program, id, questionButton('好'));
+  // A detached installer would have left its mark by now.
+  assert.equal(bed.markerText(), null, 'no installer ran at any point');
 });

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Program, makeHome, until, sleep, windowsTitled } = require('./program');
+const { Program, makeHome, until, windowsTitled } = require('./program');
 
 function xdotool(...args) {
   return execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
@@ -112,11 +112,12 @@ test('a window opened with a CR LF file while its start is slowed shows the file
   await until('the title with the name', () => windowsTitled('crlf.md — Norvane Markdown').length === 1);
   assert.equal(await program.eval('return state.path'), null, 'window "main" did not take the document');
 
-  await program.eval('setTimeout(() => location.reload(), 0)', 'win-1');
-  await sleep(300);
+  await program.eval('window.__beforeReload = true; setTimeout(() => location.reload(), 0)', 'win-1');
+  await until('the reload', async () => (await program.control.evalRaw('return window.__beforeReload === undefined', 'win-1')).value === true);
   await program.waitForPage('win-1');
   await started(program, 'win-1');
-  await sleep(500);
+  // The answer to a later call from the page: a document the host still held would have come before it.
+  await program.eval("return await hostApi.invoke('app_version')", 'win-1');
   assert.equal(await program.eval('return state.path', 'win-1'), null, 'a reload does not take the document again');
 });
 
@@ -274,7 +275,9 @@ test('a stored "windows" mode applies at the next start without moving anything'
   const program = await Program.start({ home });
   t.after(() => program.stop());
   await started(program, 'main');
-  await sleep(500);
+  await until('the stored mode', async () => (await program.eval("return document.getElementById('openmode-label').textContent")) === '窗口');
+  // The answer to a later call from the page: a move started with the mode would have asked the host first.
+  await program.eval("return await hostApi.invoke('app_version')");
   assert.deepEqual(await program.control.windows(), ['main']);
   assert.deepEqual(await program.eval(`return [state.openMode, document.getElementById('openmode-label').textContent,
     document.getElementById('tabbar').hidden, editorEl.readOnly]`), ['windows', '窗口', true, false]);

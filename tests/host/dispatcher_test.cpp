@@ -1,6 +1,9 @@
 // The command protocol: exact names, argument errors before any body runs, and the
 // commands answered from background tasks.
+#include "app/context/app_context.hpp"
 #include "command_test_support.hpp"
+#include "framework/embedded.hpp"
+#include "program_version.hpp"
 
 #include <chrono>
 #include <future>
@@ -58,13 +61,17 @@ TEST_F(DispatcherTest, RejectsIllFormedArgumentsWithTheReadersText) {
 }
 
 TEST_F(DispatcherTest, ABytesPayloadIsRefusedForTheFirstKey) {
-  std::optional<Answer> answer;
-  Invocation inv("read_dir", Json::object(), WindowRef{"main"}, *app_,
-                 [&](Answer a) { answer = std::move(a); }, /*bytes_payload=*/true);
-  EXPECT_TRUE(command_dispatcher(inv));
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->value, "invalid args `path` for command `read_dir`: command read_dir expected a "
-                           "value for key path but the IPC call used a bytes payload");
+  // Only the framework's own callers can send bytes; the argument error it answers with
+  // is the one the command's first reader throws.
+  Invocation inv("read_dir", Json::object(), WindowRef{"main"}, *app_, [](Answer) {}, /*bytes_payload=*/true);
+  std::string error = "(no error)";
+  try {
+    command_dispatcher(inv);
+  } catch (const CommandArgError& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error, "invalid args `path` for command `read_dir`: command read_dir expected a "
+                   "value for key path but the IPC call used a bytes payload");
 }
 
 TEST_F(DispatcherTest, IgnoresKeysACommandDoesNotRead) {
@@ -74,12 +81,12 @@ TEST_F(DispatcherTest, IgnoresKeysACommandDoesNotRead) {
 }
 
 TEST_F(DispatcherTest, AnswersTheProgramsVersion) {
-  AppContext context;
-  context.package.version = *SemanticVersion::parse("2.6.5");
+  // The program's own context, built as at start-up, carries the version the build was given.
+  AppContext context = build_app_context(PageFiles(page_file_table()));
   auto app = make_test_app(log_, command_dispatcher, context);
   const Answer a = call_command(*app, "main", "app_version");
   EXPECT_TRUE(a.ok);
-  EXPECT_EQ(a.value, "2.6.5");
+  EXPECT_EQ(a.value, kProgramVersion);
 }
 
 TEST_F(DispatcherTest, EveryCommandWithArgumentsIsKnownAndReadsItsFirstKeyFirst) {

@@ -1,39 +1,10 @@
-#include "app/context/app_context.hpp"
-#include "fake_platform.hpp"
-
-#include <gtest/gtest.h>
+// The permission gate: which page messages reach a command, and how the others are refused.
+#include "page_message_test.hpp"
 
 namespace norvane {
 namespace {
 
-using testing::FakePlatform;
-
-AppContext context_with_grants() {
-  AppContext c;
-  c.permissions = resolved_grants();
-  return c;
-}
-
-struct GateTest : ::testing::Test {
-  std::shared_ptr<FakePlatform::Log> log = std::make_shared<FakePlatform::Log>();
-  std::unique_ptr<App> app = testing::make_test_app(
-      log,
-      [](Invocation& inv) {
-        if (inv.name() != "known") return false;
-        inv.answer(Answer::value_of("ran"));
-        return true;
-      },
-      context_with_grants());
-
-  Answer send(const Json& message, bool own_origin = true, const std::string& window = "main") {
-    Answer result{false, Json("no answer")};
-    app->page_message(WindowRef{window}, own_origin, to_json_text(message), [&](Answer a) { result = std::move(a); });
-    return result;
-  }
-  Json message(const std::string& cmd, Json args = Json::object()) {
-    return {{"token", app->page_token()}, {"cmd", cmd}, {"args", std::move(args)}};
-  }
-};
+using GateTest = testing::PageMessageTest;
 
 TEST_F(GateTest, ProgramCommandsPassForTheOwnPageAndUnknownNamesAreNotFound) {
   EXPECT_EQ(send(message("known")).value, "ran");
@@ -122,51 +93,6 @@ TEST_F(GateTest, TheTokenCountsOnlyAsTheFirstMemberFromTheOwnPage) {
     app->page_message(WindowRef{"main"}, c.own_origin, c.text, [&](Answer a) { result = std::move(a); });
     EXPECT_EQ(result.value, c.answer) << c.text;
   }
-}
-
-TEST_F(GateTest, AHugeTitleIsCutToAThousandCharactersOnACharacterBoundary) {
-  std::string title;
-  for (int i = 0; i < 100000; ++i) title += "题";
-  send(message("plugin:window|set_title", {{"title", title}}));
-  ASSERT_EQ(log->titles.size(), 1u);
-  EXPECT_EQ(log->titles[0].second.size(), 1000u * 3);
-  EXPECT_EQ(log->titles[0].second, title.substr(0, 3000));
-  send(message("plugin:window|set_title", {{"title", "短标题"}}));
-  EXPECT_EQ(log->titles[1].second, "短标题");
-}
-
-TEST_F(GateTest, EventsReachTheListeningPagesIncludingTheSender) {
-  log->windows = {"main", "win-1", "win-2"};
-  send(message("plugin:event|listen", {{"event", "mig:request"}, {"handler", 4}}), true, "main");
-  send(message("plugin:event|listen", {{"event", "mig:request"}, {"handler", 1}}), true, "win-1");
-  send(message("plugin:event|listen", {{"event", "other"}, {"handler", 2}}), true, "win-2");
-  send(message("plugin:event|emit", {{"event", "mig:request"}, {"payload", {{"a", "中"}}}}), true, "main");
-  ASSERT_EQ(log->events.size(), 2u);
-  EXPECT_EQ(log->events[0].label, "main");
-  EXPECT_EQ(log->events[1].label, "win-1");
-  EXPECT_EQ(log->events[0].payload_json, "{\"a\":\"中\"}");
-
-  // Stopping a listener, or a new page load, ends the deliveries to that page.
-  send(message("plugin:event|unlisten", {{"event", "mig:request"}, {"eventId", 4}}), true, "main");
-  app->page_load(WindowRef{"win-1"}, PageLoadStage::Started);
-  log->events.clear();
-  EXPECT_FALSE(broadcast_event(*app, "mig:request", nullptr));
-  EXPECT_TRUE(log->events.empty());
-}
-
-TEST_F(GateTest, SetTitleActsOnTheCallingWindow) {
-  send(message("plugin:window|set_title", {{"title", "● a.md — Norvane Markdown"}}), true, "win-3");
-  ASSERT_EQ(log->titles.size(), 1u);
-  EXPECT_EQ(log->titles[0], (std::pair<std::string, std::string>{"win-3", "● a.md — Norvane Markdown"}));
-}
-
-TEST_F(GateTest, DestroyingTheLastWindowEndsTheLoop) {
-  log->windows = {"main", "win-1"};
-  auto& platform = static_cast<FakePlatform&>(app->platform());
-  destroy_window(*app, WindowRef{"main"});
-  EXPECT_FALSE(platform.quit_);
-  destroy_window(*app, WindowRef{"win-1"});
-  EXPECT_TRUE(platform.quit_);
 }
 
 }  // namespace

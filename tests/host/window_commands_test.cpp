@@ -81,10 +81,20 @@ TEST_F(WindowCommandsTest, AFileReachesItsNewWindowOnceItsPageHasLoadedAndListen
   ASSERT_EQ(adopted.size(), 1u);
   EXPECT_EQ(adopted[0].label, "win-1");
   EXPECT_EQ(adopted[0].payload_json, Json({{"path", dir_ / "crlf.md"}, {"name", "crlf.md"},
-                                           {"text", "one\ntwo\n"}, {"eol", "\r\n"}}).dump());
+                                           {"text", "one\ntwo\n"}, {"eol", "\r\n"}, {"bom", true}}).dump());
   // A reload does not bring it a second time.
   page_starts("win-1");
   EXPECT_EQ(events_named("mig:adopt-doc").size(), 1u);
+}
+
+TEST_F(WindowCommandsTest, AFileWithReplacedBytesReachesItsNewWindowMarkedAsSuch) {
+  write_bytes(dir_ / "latin1.md", "caf\xE9\n");
+  ASSERT_EQ(call("open_new_window", {{"path", dir_ / "latin1.md"}}).value, "win-1");
+  page_starts("win-1");
+  const auto adopted = events_named("mig:adopt-doc");
+  ASSERT_EQ(adopted.size(), 1u);
+  EXPECT_EQ(adopted[0].payload_json, Json({{"path", dir_ / "latin1.md"}, {"name", "latin1.md"},
+                                           {"text", "caf\xEF\xBF\xBD\n"}, {"eol", "\n"}, {"lossy", true}}).dump());
 }
 
 TEST_F(WindowCommandsTest, AFileThatCannotBeReadOpensAnEmptyWindow) {

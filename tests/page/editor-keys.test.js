@@ -1,20 +1,12 @@
 // The editor's own keys: Enter continues or ends lists, Tab inserts two spaces, Escape closes the find bar.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useSharedPage } = require('./harness');
 
-let browser;
-let opened;
-before(async () => {
-  browser = await launchBrowser();
-  opened = await openPage(browser);
-});
-after(async () => {
-  assert.deepEqual(opened.errors, []);
-  await browser.close();
-});
+const opened = useSharedPage();
+after(() => assert.deepEqual(opened.errors, []));
 
 // Loads `text` as the clean document; "|" marks the caret, "«" and "»" a selection.
 function load(text) {

@@ -18,6 +18,7 @@
 //   heldEvents { event: payload } events the host kept for the page, delivered the moment
 //              the page listens for them (as a close request from before the page listened)
 //   startup    the host's start-up facts for the page, such as { launchFile: true }
+//   version    the program's version that app_version answers (the harness gives the build's)
 (function () {
   'use strict';
   const config = window.__fakeHostConfig || {};
@@ -219,7 +220,7 @@
       finish(a.docs);
       return null;
     },
-    app_version: () => '2.6.5',
+    app_version: () => config.version,
   };
 
   // Like the host: ask this window's page (the other windows answer as configured)

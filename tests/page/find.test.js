@@ -11,8 +11,8 @@ const session = useBrowser();
 
 const findState = (page) => page.evaluate(() => ({
   count: document.getElementById('find-count').textContent,
-  matches: findMatches.slice(),
-  index: findIndex,
+  matches: findUi.matches.slice(),
+  index: findUi.index,
   selection: [document.getElementById('editor').selectionStart, document.getElementById('editor').selectionEnd],
   focus: document.activeElement.id,
   layerMarks: document.querySelectorAll('#editor-hl mark').length,
@@ -60,7 +60,7 @@ test('occurrences are counted ignoring case, left to right and never overlapping
         document.getElementById('editor').value = t;
         document.getElementById('find-input').value = q;
         collectMatches();
-        return [findMatches, document.getElementById('find-count').textContent];
+        return [findUi.matches, document.getElementById('find-count').textContent];
       }, [text, query]);
       assert.deepEqual(seen, [offsets, count], `${JSON.stringify(query)} in ${JSON.stringify(text)}`);
     }
@@ -110,9 +110,9 @@ test('Enter and Shift+Enter step through the occurrences and wrap at both ends',
     ]);
     // The buttons step the same way and leave the focus in the field.
     await page.click('#find-next');
-    assert.deepEqual(await page.evaluate(() => [findIndex, document.activeElement.id]), [2, 'find-input']);
+    assert.deepEqual(await page.evaluate(() => [findUi.index, document.activeElement.id]), [2, 'find-input']);
     await page.click('#find-prev');
-    assert.equal(await page.evaluate(() => findIndex), 1);
+    assert.equal(await page.evaluate(() => findUi.index), 1);
   });
 });
 
@@ -199,7 +199,7 @@ test('preview marks split text nodes and never rewrite the rendered markup', asy
     await page.evaluate(() => openFind());
 
     await page.keyboard.type('find');
-    const marks = await page.evaluate(() => previewHits.map((m) => [m.textContent, m.parentNode.localName]));
+    const marks = await page.evaluate(() => findUi.previewHits.map((m) => [m.textContent, m.parentNode.localName]));
     // "fi**nd**" spans two text nodes and is not found; the link target is no text.
     assert.deepEqual(marks, [['find', 'strong'], ['find', 'a'], ['find', 'code']]);
     assert.equal((await findState(page)).matches.length, 5, 'the editor counts every occurrence in the source');
@@ -210,7 +210,7 @@ test('preview marks split text nodes and never rewrite the rendered markup', asy
     assert.deepEqual([needle.count, needle.previewMarks, needle.layerMarks], ['1 / 1', 0, 1]);
 
     await page.fill('#find-input', '< and &');
-    const special = await page.evaluate(() => previewHits.map((m) => m.textContent));
+    const special = await page.evaluate(() => findUi.previewHits.map((m) => m.textContent));
     assert.deepEqual(special, ['< and &']);
 
     await page.keyboard.press('Escape');
@@ -232,7 +232,7 @@ const layerAlignment = (page) => page.evaluate(() => {
     const last = rects[rects.length - 1];
     const start = document.caretPositionFromPoint(first.left + 1, first.top + first.height / 2);
     const end = document.caretPositionFromPoint(last.right - 1, last.top + last.height / 2);
-    return { expected: [findMatches[i], findMatches[i] + document.getElementById('find-input').value.length],
+    return { expected: [findUi.matches[i], findUi.matches[i] + document.getElementById('find-input').value.length],
       seen: [start && start.offsetNode.id, start && start.offset, end && end.offset] };
   });
 });

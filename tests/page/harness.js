@@ -12,6 +12,7 @@ const RENDERER_DIR = path.join(ROOT, 'src', 'renderer');
 const APP_PARTS_DIR = path.join(RENDERER_DIR, 'app');
 const STYLE_PARTS_DIR = path.join(RENDERER_DIR, 'style');
 const FAKE_HOST_SOURCE = fs.readFileSync(path.join(__dirname, 'fake-host-api.js'), 'utf8');
+const { programVersion } = require('../program-version.js');
 
 const ORIGIN = 'http://norvane.test';
 const PAGE_URL = `${ORIGIN}/index.html`;
@@ -80,7 +81,7 @@ async function openPage(browser, options = {}) {
   const errors = [];
   page.on('pageerror', (err) => errors.push(String(err && err.message ? err.message : err)));
   await page.addInitScript({
-    content: `window.__fakeHostConfig = ${JSON.stringify(options.host || {})};\n${FAKE_HOST_SOURCE}`,
+    content: `window.__fakeHostConfig = ${JSON.stringify({ version: programVersion(), ...options.host })};\n${FAKE_HOST_SOURCE}`,
   });
   if (options.storage) {
     await page.addInitScript((entries) => {
@@ -230,7 +231,21 @@ function useBrowser() {
   return { get browser() { return browser; }, withPage, withCleanPage, withWorkspace: within(openWorkspace) };
 }
 
+// One browser and one page for a whole test file whose tests each set up what they read;
+// resolves through getters once the file's first test starts: { page, errors }.
+function useSharedPage(options = {}) {
+  const { before, after } = require('node:test');
+  let browser;
+  let opened;
+  before(async () => {
+    browser = await launchBrowser();
+    opened = await openPage(browser, options);
+  });
+  after(async () => { await browser.close(); });
+  return { get page() { return opened.page; }, get errors() { return opened.errors; } };
+}
+
 module.exports = {
-  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, useBrowser, openPage, openWorkspace, assemble, pageFile,
+  ORIGIN, PAGE_URL, RENDERER_DIR, launchBrowser, useBrowser, useSharedPage, openPage, openWorkspace, assemble, pageFile,
   typeInEditor, questions, answer, unsavedMarks, tabLabels, recordToasts, toasts, nextFrames, settle,
 };

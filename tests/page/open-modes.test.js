@@ -4,7 +4,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { useBrowser, typeInEditor, tabLabels, recordToasts, toasts, nextFrames, settle } = require('./harness');
+const { useBrowser, typeInEditor, tabLabels, recordToasts, toasts, nextFrames, settle, questions, answer } = require('./harness');
 
 const session = useBrowser();
 const withWorkspace = session.withWorkspace;
@@ -123,6 +123,36 @@ test('documents taken over as tabs keep their text, mark, ending, caret and scro
     await host.send('mig:adopt-doc', null);
     assert.deepEqual(await tabLabels(page), [['c.md', true, true]]);
     assert.deepEqual(await toasts(page), ['已合并为 3 个标签']);
+  });
+});
+
+test('a byte-order mark and a file that was not UTF-8 travel with their documents between windows', async () => {
+  const docs = [
+    { path: '/d/bom.md', name: 'bom.md', text: 'b', eol: '\r\n', dirty: true, lastSaved: '', bom: true },
+    { path: '/d/gbk.txt', name: 'gbk.txt', text: '\uFFFD', eol: '\n', dirty: true, lastSaved: '', lossy: true },
+  ];
+  const host = { files: { '/d/bom.md': '\uFEFF', '/d/gbk.txt': '\uFFFD' } };
+  await withWorkspace({ host }, async ({ page, host: fake }) => {
+    await fake.send('mig:adopt-tabs', { docs });
+    await nextFrames(page);
+    // Handed on again, each copy says what it carried in.
+    await fake.send('mig:request', { from: 'win-1', gathering: 'g-3' });
+    await page.waitForFunction(async () => (await window.__fakeHost.calls('report_documents')).length === 1);
+    const [report] = await fake.calls('report_documents');
+    assert.deepEqual(report.args.docs.map((d) => [d.path, d.bom, d.lossy]),
+      [['/d/bom.md', true, undefined], ['/d/gbk.txt', undefined, true]]);
+    await fake.send('mig:release', { from: 'win-1' });
+
+    // Saving keeps the mark; overwriting the other file asks first.
+    await page.evaluate(() => doSave(false));
+    assert.equal(await fake.readFile('/d/bom.md'), '\uFEFFb');
+    await page.evaluate(() => activateTab(state.tabs[1]));
+    const saving = page.evaluate(() => doSave(false));
+    await page.waitForSelector('.modal-overlay');
+    assert.deepEqual((await questions(page)).map((q) => q.message), ['此文件不是 UTF-8 编码']);
+    await answer(page, '取消');
+    assert.deepEqual(await saving, { ok: false, canceled: true });
+    assert.equal(await fake.readFile('/d/gbk.txt'), '\uFFFD');
   });
 });
 

@@ -90,7 +90,7 @@ const panes = (page) => page.evaluate(() => {
 // and the pause of scroll sync is over.
 async function settle(page) {
   const at = () => page.evaluate(() => [document.getElementById('editor').scrollTop,
-    document.getElementById('preview').scrollTop, Date.now() > suppressSyncUntil].join());
+    document.getElementById('preview').scrollTop, Date.now() > scrollSyncUi.suppressUntil].join());
   let before = await at();
   for (let i = 0; i < 40; i++) {
     await page.waitForTimeout(250);

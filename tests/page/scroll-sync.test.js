@@ -69,11 +69,11 @@ test('nothing is copied outside split mode, under the lock or during a pause', a
     const cases = [
       ['edit mode', () => setMode('edit')],
       ['read mode', () => setMode('read')],
-      ['the lock', () => { syncLock = true; }],
+      ['the lock', () => { scrollSyncUi.lock = true; }],
       ['a pause', () => pauseScrollSync(5000)],
     ];
     for (const [label, setUp] of cases) {
-      await page.evaluate(() => { setMode('split'); syncLock = false; suppressSyncUntil = 0; });
+      await page.evaluate(() => { setMode('split'); scrollSyncUi.lock = false; scrollSyncUi.suppressUntil = 0; });
       await scrollPane(page, 'editor', 0);
       await scrollPane(page, 'preview', 0);
       await page.evaluate(setUp);

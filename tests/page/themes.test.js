@@ -1,17 +1,11 @@
 // Light and dark themes: the custom properties on the root element and the rules that read them.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { launchBrowser, openPage } = require('./harness');
+const { useSharedPage } = require('./harness');
 
-let browser;
-let opened;
-before(async () => {
-  browser = await launchBrowser();
-  opened = await openPage(browser);
-});
-after(async () => { await browser.close(); });
+const opened = useSharedPage();
 
 const FONT_UI = '"Segoe UI", "Microsoft YaHei UI", "Microsoft YaHei", system-ui, sans-serif';
 const FONT_MONO = '"Cascadia Code", "JetBrains Mono", Consolas, "Courier New", monospace';

@@ -37,7 +37,7 @@ test('the status bar shows the version; the questions of a check carry its texts
     await answer(page, '稍后');
     await settle(page);
     assert.deepEqual(await host.calls('install_update'), []);
-    assert.deepEqual(await host.emitted('update:unsaved-request'), []);
+    assert.deepEqual(await host.calls('gather_documents'), [], 'no window was asked for its documents');
     assert.equal(await isBusy(page), false);
 
     await host.setAnswer('check_update', { available: true, current: '2.6.5', version: '3.0.0-rc.1', notes: '', date: '' });
@@ -92,25 +92,27 @@ test('the install sends the confirmed version and shows its progress; a failure 
 });
 
 test('unsaved documents in any window are asked about before anything is installed', async () => {
-  await withPage({ host: { answers: { check_update: NEWER, get_window_count: 2 }, held: ['install_update'] } }, async ({ page, host }) => {
+  // The other window hands over its documents when the host gathers them.
+  const others = [{ label: 'win-1', docs: [{ path: '/d/b.md', name: 'b.md', text: 'b', dirty: true }, { path: null, name: null, text: '', dirty: false }] }];
+  await withPage({ host: { answers: { check_update: NEWER }, others, held: ['install_update'] } }, async ({ page, host }) => {
     await exportDocs(page, [{ path: '/d/a.md', name: 'a.md', dirty: true }, { path: null, name: null, dirty: true },
       { path: '/d/c.md', name: 'c.md', dirty: false }]);
-    // The other window answers for itself.
-    await page.evaluate(() => hostApi.listen('update:unsaved-request', (e) => window.__fakeHost.send('update:unsaved',
-      { request: e.payload.request, label: 'win-1', known: true, names: ['b.md'] })));
 
     await startInstall(page);
     await page.waitForFunction(() => document.querySelector('.modal-message') && document.querySelector('.modal-message').textContent === '有未保存的文档');
+    assert.equal((await host.calls('gather_documents')).length, 1);
     assert.deepEqual(await questions(page), [{
       message: '有未保存的文档',
       detail: '升级时程序会关闭，未保存的更改将会丢失。请先保存，或选择不保存继续升级。\n\n本窗口：a.md、未命名\n窗口 win-1：b.md',
       buttons: ['不保存，继续升级', '取消'],
     }]);
+    assert.deepEqual(await host.emitted('mig:release'), [], 'the other windows stay held while the user decides');
     await answer(page, '取消');
     await settle(page);
     assert.deepEqual(await host.calls('install_update'), []);
     assert.equal(await page.evaluate(() => document.querySelector('.update-progress')), null);
     assert.equal(await isBusy(page), false);
+    assert.deepEqual((await host.emitted('mig:release')).map((e) => e.payload), [{ from: 'main' }], 'editing is handed back');
 
     // Deliberately discarding goes on with the install.
     await startInstall(page);
@@ -121,23 +123,31 @@ test('unsaved documents in any window are asked about before anything is install
   });
 });
 
-test('a window that cannot vouch for its documents, or does not answer in time, counts as unsaved', async () => {
-  await withPage({ host: { answers: { check_update: NEWER, get_window_count: 2 } } }, async ({ page, host }) => {
+test('when a window does not hand over its documents, the user is asked and nothing is installed unless confirmed', async () => {
+  await withPage({ host: { answers: { check_update: NEWER }, failures: { gather_documents: '窗口 win-1 没有及时交出文档' } } }, async ({ page, host }) => {
     await exportDocs(page, []);
     await startInstall(page);
-    // The second window never answers: the wait is bounded.
-    await page.waitForFunction(() => document.querySelector('.modal-message') && document.querySelector('.modal-message').textContent === '有未保存的文档', null, { timeout: 6000 });
-    assert.match((await questions(page))[0].detail, /1 个窗口未能确认其文档已保存$/);
-    await answer(page, '取消');
-
-    // Without an export handler this window reports its current document only as unconfirmed.
-    await host.setAnswer('get_window_count', 1);
-    await page.evaluate(() => { api.onExport(null); api.setDirty(false); });
-    await startInstall(page);
     await page.waitForFunction(() => document.querySelector('.modal-message') && document.querySelector('.modal-message').textContent === '有未保存的文档');
-    assert.match((await questions(page))[0].detail, /1 个窗口未能确认其文档已保存$/);
+    assert.deepEqual(await questions(page), [{
+      message: '有未保存的文档',
+      detail: '升级时程序会关闭，未保存的更改将会丢失。请先保存，或选择不保存继续升级。\n\n未能确认各窗口的文档都已保存：窗口 win-1 没有及时交出文档',
+      buttons: ['不保存，继续升级', '取消'],
+    }]);
     await answer(page, '取消');
     await settle(page);
     assert.deepEqual(await host.calls('install_update'), []);
+    assert.deepEqual((await host.emitted('mig:release')).map((e) => e.payload), [{ from: 'main' }], 'editing is handed back');
+
+    // Without an export handler this window itself does not answer: the gathering runs out
+    // its bound and the user is asked all the same.
+    await page.evaluate(() => window.__fakeHost.clearFailure('gather_documents'));
+    await page.evaluate(() => { api.onExport(null); api.setDirty(false); });
+    await startInstall(page);
+    await page.waitForFunction(() => document.querySelector('.modal-message') && document.querySelector('.modal-message').textContent === '有未保存的文档', null, { timeout: 8000 });
+    assert.match((await questions(page))[0].detail, /未能确认各窗口的文档都已保存：窗口 main 没有及时交出文档$/);
+    await answer(page, '取消');
+    await settle(page);
+    assert.deepEqual(await host.calls('install_update'), []);
+    assert.equal((await host.emitted('mig:release')).length, 2);
   });
 });

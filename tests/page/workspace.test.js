@@ -6,6 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser, typeInEditor, unsavedMarks, nextFrames, settle } = require('./harness');
+const { programVersion } = require('../program-version.js');
 
 const session = useBrowser();
 
@@ -137,7 +138,7 @@ test('the status bar names the document or "未命名", with the path or a hint 
     await page.waitForFunction(() => state.name === '笔记.md');
     assert.deepEqual(await label(), ['笔记.md', 'C:\\文档\\笔记.md', '未保存']);
     const items = await page.evaluate(() => document.querySelector('.st-right').innerText.replace(/\s+/g, ' '));
-    assert.equal(items, '1 字 | 1 字符 | 第 1 行, 第 1 列 | UTF-8 | v2.6.5 | 检查更新');
+    assert.equal(items, `1 字 | 1 字符 | 第 1 行, 第 1 列 | UTF-8 | v${programVersion()} | 检查更新`);
   });
 });
 

@@ -1,15 +1,5 @@
 'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const MD = require('../../src/renderer/markdown.js');
-
-function table(name, cases) {
-  test(name, async (t) => {
-    for (const [md, html] of cases) {
-      await t.test(JSON.stringify(md), () => assert.equal(MD.render(md), html));
-    }
-  });
-}
+const { table } = require('./render-table.js');
 
 const code = (content, info) => '<div class="code-wrap">' +
   (info ? `<span class="code-lang">${info}</span>` : '') + `<pre><code>${content}</code></pre></div>`;

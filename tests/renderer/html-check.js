@@ -1,6 +1,11 @@
-// Reads renderer output the way a browser's tokenizer would and lists every
-// tag, attribute or address that the renderer should never produce.
+// Reads renderer output with a real HTML parser (parse5, which follows the HTML
+// standard's tokenizer and tree builder) and lists every tag, attribute or address
+// that the renderer should never produce. The parser decodes character references
+// and reads attributes as a browser does, so this check does not share a blind spot
+// with the renderer's own escaping.
 'use strict';
+
+const parse5 = require('parse5');
 
 const DIGITS = /^\d+$/;
 const ALLOWED = {
@@ -20,15 +25,14 @@ const ALLOWED = {
 };
 const VOID = new Set(['br', 'hr', 'img', 'input']);
 const UNSAFE = ['javascript', 'vbscript', 'data'];
+// The renderer writes only these references; any other "&" was left unescaped.
 const OUR_ESCAPES = /&(?!(amp|lt|gt|quot|#39);)/;
+// Characters the standard frowns on but a browser shows as text: the renderer keeps
+// them where the user wrote them (in a title, say), which is harmless.
+const HARMLESS_PARSE_ERRORS = new Set(['control-character-in-input-stream', 'noncharacter-in-input-stream']);
 // The dialect's whitespace set and the C0 controls, which the renderer drops
 // before it tests a scheme.
 const WS_AND_C0 = /[\s\u0000-\u001f]/g;
-
-function decode(value) {
-  return value.replace(/&(amp|lt|gt|quot|#39);/g, (m, name) =>
-    ({ amp: '&', lt: '<', gt: '>', quot: '"', '#39': "'" })[name]);
-}
 
 // The scheme a browser's URL parser would read from an attribute value.
 function browserScheme(url) {
@@ -46,76 +50,72 @@ function urlProblems(url) {
   return problems;
 }
 
-function isNameChar(ch) {
-  return ch !== undefined && !/[\s/>=]/.test(ch);
+function attributeProblems(name, attr, source) {
+  const problems = [];
+  const raw = source.slice(source.indexOf('=') + 1);
+  if (!source.includes('=')) {
+    // A bare attribute name: allowed only where its rule accepts the empty value.
+  } else if (raw.startsWith("'")) problems.push(`single-quoted ${attr.name}`);
+  else if (!raw.startsWith('"')) problems.push(`unquoted ${attr.name}=${JSON.stringify(raw)}`);
+  if (OUR_ESCAPES.test(raw)) problems.push(`stray "&" in ${attr.name}=${JSON.stringify(raw)}`);
+  if (raw.includes('<')) problems.push(`"<" inside ${attr.name}=${JSON.stringify(raw)}`);
+  if (attr.name.startsWith('on')) problems.push(`event handler ${attr.name}`);
+  const rule = ALLOWED[name] && ALLOWED[name][attr.name];
+  if (!rule) problems.push(`attribute ${attr.name} on <${name}>`);
+  else if (rule === 'url') problems.push(...urlProblems(attr.value));
+  else if (rule instanceof RegExp && !rule.test(attr.value)) {
+    problems.push(`${attr.name}=${JSON.stringify(attr.value)} on <${name}>`);
+  }
+  return problems;
 }
 
 // Returns a list of problems; an empty list means the HTML is safe to show.
 function htmlProblems(html) {
   const problems = [];
-  let i = 0;
-  let textStart = 0;
-  const text = (s) => {
-    if (OUR_ESCAPES.test(s)) problems.push(`stray "&" in text ${JSON.stringify(s)}`);
-    if (s.includes('\u0000')) problems.push('U+0000 in output');
+  const fragment = parse5.parseFragment(html, {
+    sourceCodeLocationInfo: true,
+    onParseError: (e) => HARMLESS_PARSE_ERRORS.has(e.code) || problems.push(`parse error ${e.code} at ${e.startOffset}: ${JSON.stringify(html.slice(e.startOffset, e.startOffset + 20))}`),
+  });
+  // Every character of the output must belong to a tag or a text the parser kept:
+  // whatever it dropped (a stray end tag, say) was markup the renderer did not mean.
+  const spans = [];
+  const slice = (loc) => { spans.push([loc.startOffset, loc.endOffset]); return html.slice(loc.startOffset, loc.endOffset); };
+  const walk = (node) => {
+    for (const child of node.childNodes || []) {
+      const loc = child.sourceCodeLocation;
+      if (child.nodeName === '#text') {
+        const source = slice(loc);
+        if (OUR_ESCAPES.test(source)) problems.push(`stray "&" in text ${JSON.stringify(source)}`);
+        if (source.includes('<')) problems.push(`raw "<" in text ${JSON.stringify(source)}`);
+        continue;
+      }
+      if (child.nodeName === '#comment') {
+        problems.push(`comment ${JSON.stringify(child.data)}`);
+        if (loc) slice(loc);
+        continue;
+      }
+      const name = child.tagName;
+      if (!ALLOWED[name]) problems.push(`tag <${name}>`);
+      if (!loc) {
+        problems.push(`<${name}> that the parser had to insert`);
+      } else {
+        const start = slice(loc.startTag);
+        if (start.startsWith('</')) problems.push(`end tag of void <${name}>`);
+        for (const attr of child.attrs) attributeProblems(name, attr, slice(loc.attrs[attr.name])).forEach((p) => problems.push(p));
+        if (loc.endTag) slice(loc.endTag);
+        else if (!VOID.has(name)) problems.push(`<${name}> left open`);
+      }
+      walk(child.content || child);
+    }
   };
-  while (i < html.length) {
-    if (html[i] !== '<') { i++; continue; }
-    text(html.slice(textStart, i));
-    let j = i + 1;
-    const closing = html[j] === '/';
-    if (closing) j++;
-    if (!/[a-zA-Z]/.test(html[j] || '')) {
-      problems.push(`raw "<" at ${i}: ${JSON.stringify(html.slice(i, i + 20))}`);
-      i = j;
-      textStart = i;
-      continue;
-    }
-    let name = '';
-    while (isNameChar(html[j])) name += html[j++];
-    name = name.toLowerCase();
-    const rules = ALLOWED[name];
-    if (!rules) problems.push(`tag <${name}>`);
-    // Attributes, read as the browser reads them.
-    for (;;) {
-      while (/[\s/]/.test(html[j] || '')) j++;
-      if (j >= html.length) { problems.push(`unterminated tag <${name}>`); break; }
-      if (html[j] === '>') { j++; break; }
-      let attr = '';
-      while (isNameChar(html[j])) attr += html[j++];
-      if (attr === '') attr = html[j++];
-      attr = attr.toLowerCase();
-      let value = '';
-      if (html[j] === '=') {
-        j++;
-        if (html[j] === '"' || html[j] === "'") {
-          const q = html[j++];
-          const end = html.indexOf(q, j);
-          value = html.slice(j, end < 0 ? html.length : end);
-          j = end < 0 ? html.length : end + 1;
-          if (q === "'") problems.push(`single-quoted ${attr}`);
-        } else {
-          while (j < html.length && !/[\s>]/.test(html[j])) value += html[j++];
-          problems.push(`unquoted ${attr}=${JSON.stringify(value)}`);
-        }
-      }
-      if (closing) problems.push(`attribute on end tag </${name}>`);
-      if (attr.startsWith('on')) problems.push(`event handler ${attr}`);
-      if (OUR_ESCAPES.test(value)) problems.push(`stray "&" in ${attr}=${JSON.stringify(value)}`);
-      if (value.includes('<')) problems.push(`"<" inside ${attr}=${JSON.stringify(value)}`);
-      const rule = rules && rules[attr];
-      const decoded = decode(value);
-      if (!rule) problems.push(`attribute ${attr} on <${name}>`);
-      else if (rule === 'url') problems.push(...urlProblems(decoded));
-      else if (rule instanceof RegExp && !rule.test(decoded)) {
-        problems.push(`${attr}=${JSON.stringify(decoded)} on <${name}>`);
-      }
-    }
-    if (closing && VOID.has(name)) problems.push(`end tag of void <${name}>`);
-    i = j;
-    textStart = i;
+  walk(fragment);
+  spans.sort((a, b) => a[0] - b[0]);
+  let at = 0;
+  for (const [start, end] of spans) {
+    if (start > at) problems.push(`markup the parser dropped: ${JSON.stringify(html.slice(at, start))}`);
+    at = Math.max(at, end);
   }
-  text(html.slice(textStart));
+  if (at < html.length) problems.push(`markup the parser dropped: ${JSON.stringify(html.slice(at))}`);
   return problems;
 }
 

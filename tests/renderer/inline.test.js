@@ -1,16 +1,9 @@
 'use strict';
-const test = require('node:test');
-const assert = require('node:assert/strict');
-const MD = require('../../src/renderer/markdown.js');
+const { table: renderTable } = require('./render-table.js');
 
 // Inline rules are checked through one-paragraph documents.
-function table(name, cases) {
-  test(name, async (t) => {
-    for (const [md, html] of cases) {
-      await t.test(JSON.stringify(md), () => assert.equal(MD.render(md), `<p>${html}</p>`));
-    }
-  });
-}
+const inParagraph = (html) => `<p>${html}</p>`;
+const table = (name, cases) => renderTable(name, cases, inParagraph);
 
 table('raw HTML and character references show as written', [
   ['<script>alert(1)</script>', '&lt;script&gt;alert(1)&lt;/script&gt;'],

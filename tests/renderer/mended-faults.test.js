@@ -5,17 +5,7 @@ const assert = require('node:assert/strict');
 const MD = require('../../src/renderer/markdown.js');
 const { htmlProblems } = require('./html-check.js');
 
-function table(name, cases) {
-  test(name, async (t) => {
-    for (const [md, html] of cases) {
-      await t.test(JSON.stringify(md), () => {
-        const out = MD.render(md);
-        assert.equal(out, html);
-        assert.deepEqual(htmlProblems(out), []);
-      });
-    }
-  });
-}
+const { table } = require('./render-table.js');
 
 const img = (src, alt) => `<img src="${src}" alt="${alt}" loading="lazy">`;
 

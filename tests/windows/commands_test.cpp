@@ -47,8 +47,8 @@ TEST_F(WindowsCommandTest, ReadsFilesAsDocumentTextWithTheirLineEnding) {
     const Json r = record("read_text_file", {{"path", dir_.file("笔记.md")}});
     Json expected({{"ok", true}, {"path", dir_.file("笔记.md")}, {"name", "笔记.md"}, {"text", c.text},
                    {"eol", c.eol}});
-    if (c.lossy) expected["lossy"] = true;
     if (c.bom) expected["bom"] = true;
+    if (c.lossy) expected["lossy"] = true;
     EXPECT_EQ(r, expected);
   }
 }

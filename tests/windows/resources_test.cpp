@@ -1,7 +1,9 @@
 // The program file's resources and settings as Windows reads them back: the icon
 // group as the default window icon, the version information, the manifest and the
 // main thread's stack.
+#include "framework/context.hpp"
 #include "framework/win32/window_icon.hpp"
+#include "program_version.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +63,13 @@ TEST(WindowIcon, TakesTransparencyFromTheMaskWhenTheColourImageHasNoAlpha) {
   EXPECT_EQ(image->pixels, expected);
 }
 
-TEST(VersionResource, Reads265WithTheProgramsStrings) {
+TEST(VersionResource, ReadsTheProgramsVersionAndStrings) {
+  const auto version = SemanticVersion::parse(kProgramVersion);
+  ASSERT_TRUE(version);
+  const auto high = static_cast<DWORD>((version->major << 16) | version->minor);
+  const auto low = static_cast<DWORD>(version->patch << 16);
+  const std::string text = kProgramVersion;
+  const std::wstring wide_text(text.begin(), text.end());
   const std::wstring path = own_path();
   DWORD ignored = 0;
   std::vector<char> data(GetFileVersionInfoSizeW(path.c_str(), &ignored));
@@ -70,10 +78,10 @@ TEST(VersionResource, Reads265WithTheProgramsStrings) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT size = 0;
   ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &size));
-  EXPECT_EQ(fixed->dwFileVersionMS, (2u << 16) | 6u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 5u << 16);
-  EXPECT_EQ(fixed->dwProductVersionMS, (2u << 16) | 6u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 5u << 16);
+  EXPECT_EQ(fixed->dwFileVersionMS, high);
+  EXPECT_EQ(fixed->dwFileVersionLS, low);
+  EXPECT_EQ(fixed->dwProductVersionMS, high);
+  EXPECT_EQ(fixed->dwProductVersionLS, low);
   EXPECT_EQ(fixed->dwFileOS, static_cast<DWORD>(VOS_NT_WINDOWS32));
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 
@@ -84,10 +92,10 @@ TEST(VersionResource, Reads265WithTheProgramsStrings) {
   EXPECT_EQ(translation->language, 0);
   EXPECT_EQ(translation->code_page, 1200);
 
-  const std::pair<const wchar_t*, const wchar_t*> strings[] = {
+  const std::pair<const wchar_t*, std::wstring> strings[] = {
       {L"CompanyName", L"norvane"},       {L"FileDescription", L"NorvaneMarkdown"},
-      {L"FileVersion", L"2.6.5"},         {L"ProductName", L"NorvaneMarkdown"},
-      {L"ProductVersion", L"2.6.5"}};
+      {L"FileVersion", wide_text},        {L"ProductName", L"NorvaneMarkdown"},
+      {L"ProductVersion", wide_text}};
   for (const auto& [key, expected] : strings) {
     wchar_t* value = nullptr;
     const std::wstring query = std::wstring(L"\\StringFileInfo\\000004b0\\") + key;

@@ -78,6 +78,10 @@ void App::run() {
   platform_->run();
   for (auto& plugin : plugins_) plugin->shutdown();
   std::fflush(nullptr);
+  // Ends without static destructors or joins: the single-instance listener is a detached
+  // thread blocked in accept(), and a worker may still be inside a command (a slow read);
+  // destroying the objects they use under them would be a crash at exit. This can become
+  // a plain return once every thread the program starts can be woken and joined here.
   std::_Exit(0);
 }
 
@@ -108,6 +112,7 @@ void App::page_message(const WindowRef& window, bool own_origin, const std::stri
   }
   bool taken = false;
   if (hooks_.command_handler) {
+    // The one place where an argument that cannot be read becomes the call's answer.
     try {
       taken = hooks_.command_handler(inv);
     } catch (const CommandArgError& e) {

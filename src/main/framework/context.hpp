@@ -22,11 +22,7 @@ struct SemanticVersion {
 };
 
 struct PackageInfo {
-  std::string name;
   SemanticVersion version;
-  std::string authors;
-  std::string description;
-  std::string package_name;
 };
 
 // A window as the configuration or a command describes it; sizes in logical pixels.
@@ -40,12 +36,8 @@ struct WindowSpec {
 };
 
 struct Config {
-  std::string product_name;
-  std::string version;
   std::string identifier;
   std::vector<WindowSpec> windows;
-  std::string frontend_dist;
-  std::vector<std::string> bundle_icons;
   Json plugins = Json::object();  // plug-in settings by name, keys in insertion order
 };
 

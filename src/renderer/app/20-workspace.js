@@ -75,14 +75,14 @@ function setEditorText(text, eol, bom) {
 // Both panes go to the top without either scroll moving the other; the second
 // reset catches a layout that only settles in the next frame.
 function scrollPanesToTop() {
-  if (typeof syncLock !== 'undefined') syncLock = true;
+  scrollSyncUi.lock = true;
   editorEl.scrollTop = 0;
   previewEl.scrollTop = 0;
   requestAnimationFrame(() => {
     editorEl.scrollTop = 0;
     previewEl.scrollTop = 0;
     requestAnimationFrame(() => {
-      if (typeof syncLock !== 'undefined') syncLock = false;
+      scrollSyncUi.lock = false;
     });
   });
 }
@@ -91,7 +91,7 @@ function onEditorInput() {
   setDirty(editorEl.value !== state.lastSaved);
   scheduleRender();
   updateCursor();
-  if (findQueryActive() && typeof collectMatches === 'function') collectMatches();
+  if (findQueryActive()) collectMatches();
 }
 
 function findQueryActive() {
@@ -122,11 +122,11 @@ function renderNow() {
   }
   if (html !== null) showPreviewHtml(html);
   updateStats(text);
-  if (typeof updateOutline === 'function') updateOutline();
+  updateOutline();
   // The new preview content has lost the find marks.
   if (findQueryActive()) {
-    if (typeof highlightEditorLayer === 'function') highlightEditorLayer();
-    if (typeof highlightPreview === 'function') highlightPreview();
+    highlightEditorLayer();
+    highlightPreview();
   }
 }
 

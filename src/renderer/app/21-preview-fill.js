@@ -27,7 +27,7 @@ function blocksLength(blocks, from, to) {
   return n;
 }
 
-// Stops a fill under way; the preview keeps the blocks already in, and `shownBlocks` lists them.
+// Stops a fill under way; the preview keeps the blocks already in, and `previewShown.blocks` lists them.
 function stopPreviewFill() {
   if (!previewFill.blocks) return;
   clearTimeout(previewFill.timer);
@@ -40,7 +40,7 @@ function stopPreviewFill() {
 // started it has already read the first part.
 function fillPreviewFrom(blocks, from) {
   stopPreviewFill();
-  shownBlocks = blocks.slice(0, from);
+  previewShown.blocks = blocks.slice(0, from);
   previewFill.blocks = blocks;
   previewFill.next = from;
   appendPreviewParts(FILL_FIRST_CHARS, Infinity);
@@ -72,11 +72,11 @@ function appendPreviewParts(chars, deadline) {
     const part = document.createElement('template');
     part.innerHTML = (from > 0 ? '\n' : '') + blocks.slice(from, to).join('\n');
     previewEl.appendChild(part.content);
-    for (let k = from; k < to; k++) shownBlocks.push(blocks[k]);
+    for (let k = from; k < to; k++) previewShown.blocks.push(blocks[k]);
     previewFill.next = to;
     left -= size;
   }
-  shownEdges = shownBlocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+  previewShown.edges = previewShown.blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }
 
 function finishPreviewFill() {
@@ -87,6 +87,6 @@ function finishPreviewFill() {
 
 // The whole preview is in: what reads its headings and text catches up.
 function previewFilled() {
-  if (typeof updateOutline === 'function') updateOutline();
-  if (findQueryActive() && typeof highlightPreview === 'function') highlightPreview();
+  updateOutline();
+  if (findQueryActive()) highlightPreview();
 }

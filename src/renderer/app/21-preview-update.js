@@ -6,8 +6,10 @@
 // DOM that assigning the whole HTML would give.
 
 const DATA_LINE = / data-line="\d+"/g;
-let shownBlocks = null; // HTML of each top-level block now in the preview, or null: unknown
-let shownEdges = null; // the first and last block element, to notice a preview changed by others
+const previewShown = {
+  blocks: null, // HTML of each top-level block now in the preview, or null: unknown
+  edges: null, // the first and last block element, to notice a preview changed by others
+};
 
 // The renderer's output is a run of top-level elements joined by line breaks; its
 // text and attribute values never hold a raw "<" or ">". Anything else gives
@@ -53,14 +55,14 @@ function isVoidTag(html, at) {
 function replaceWholePreview(html, blocks) {
   stopPreviewFill();
   previewEl.innerHTML = html;
-  shownBlocks = blocks;
-  shownEdges = blocks && blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+  previewShown.blocks = blocks;
+  previewShown.edges = blocks && blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }
 
 function previewStillShows(blocks) {
   if (!blocks || previewEl.childElementCount !== blocks.length) return false;
   if (!blocks.length) return true;
-  return Boolean(shownEdges) && previewEl.firstElementChild === shownEdges[0] && previewEl.lastElementChild === shownEdges[1];
+  return Boolean(previewShown.edges) && previewEl.firstElementChild === previewShown.edges[0] && previewEl.lastElementChild === previewShown.edges[1];
 }
 
 // Same block apart from the heading line numbers, which move whenever lines are
@@ -81,7 +83,7 @@ function showPreviewHtml(html) {
   const blocks = splitTopLevelBlocks(html);
   // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
   stopPreviewFill();
-  const old = shownBlocks;
+  const old = previewShown.blocks;
   if (!blocks || !previewStillShows(old)) {
     if (!blocks || html.length <= FILL_FROM_CHARS) {
       replaceWholePreview(html, blocks);
@@ -101,7 +103,7 @@ function showPreviewHtml(html) {
   const oldEnd = old.length - s;
   const newEnd = blocks.length - s;
   if (p === oldEnd && p === newEnd) {
-    shownBlocks = blocks;
+    previewShown.blocks = blocks;
     return;
   }
 
@@ -127,6 +129,6 @@ function showPreviewHtml(html) {
     parsed.innerHTML = text;
     range.insertNode(parsed.content);
   }
-  shownBlocks = blocks;
-  shownEdges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+  previewShown.blocks = blocks;
+  previewShown.edges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }

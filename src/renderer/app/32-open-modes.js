@@ -98,9 +98,16 @@ async function setOpenMode(mode, fromMain) {
 
 // ---------- Documents travelling between windows ----------
 
+// A tab's copy carries its byte-order mark (`bom`, as the tab has it) and, for a file
+// that was not UTF-8, `lossy`: the window that takes the document over keeps the mark
+// when saving and asks before overwriting such a file, as this one would.
 function exportTabs() {
   captureTab();
-  return state.tabs.map((t) => Object.assign({}, t));
+  return state.tabs.map((t) => {
+    const doc = Object.assign({}, t);
+    if (t.path && lossyFiles.has(t.path)) doc.lossy = true;
+    return doc;
+  });
 }
 
 function tabFromDoc(d) {
@@ -114,6 +121,7 @@ function tabFromDoc(d) {
   t.editorScroll = Number(doc.editorScroll) || 0;
   t.previewScroll = Number(doc.previewScroll) || 0;
   t.cursor = Number(doc.cursor) || 0;
+  if (doc.lossy === true && t.path) lossyFiles.add(t.path);
   return t;
 }
 

@@ -1,17 +1,17 @@
 // Find bar: the search of the current document, its count, and the marks in the editor's highlight layer and in the preview.
 
-let findMatches = [];
-let findIndex = -1;
-let previewHits = [];
-
 const findUi = {
+  // The occurrences' offsets in the editor's text, the chosen one (-1: none) and the preview's marks.
+  matches: [],
+  index: -1,
+  previewHits: [],
   bar: document.getElementById('findbar'),
   input: document.getElementById('find-input'),
   count: document.getElementById('find-count'),
   layer: document.getElementById('editor-hl'),
   editor: document.getElementById('editor'),
   preview: document.getElementById('preview'),
-  // The text and query that `findMatches` was counted on; null once the search is cleared.
+  // The text and query that `matches` was counted on; null once the search is cleared.
   countedText: null,
   countedQuery: null,
   // What the highlight layer shows now, so choosing another occurrence only moves the active
@@ -59,8 +59,8 @@ function openFind() {
 function closeFind() {
   cancelPutOffMarks();
   findUi.bar.hidden = true;
-  findMatches = [];
-  findIndex = -1;
+  findUi.matches = [];
+  findUi.index = -1;
   findUi.countedText = null;
   findUi.count.textContent = '';
   clearPreviewHits();
@@ -95,8 +95,8 @@ function matchOffsets(text, query) {
 }
 
 function collectMatches() {
-  const previous = findMatches;
-  findMatches = [];
+  const previous = findUi.matches;
+  findUi.matches = [];
   const query = findQuery();
   if (!query) {
     findUi.countedText = null;
@@ -106,15 +106,15 @@ function collectMatches() {
   const text = findUi.editor.value;
   // The same text and query give the same offsets; a long document is not scanned again.
   const same = text === findUi.countedText && query === findUi.countedQuery;
-  findMatches = same ? previous : matchOffsets(text, query);
+  findUi.matches = same ? previous : matchOffsets(text, query);
   findUi.countedText = text;
   findUi.countedQuery = query;
-  findUi.count.textContent = findMatches.length ? `共 ${findMatches.length} 处` : '无匹配';
+  findUi.count.textContent = findUi.matches.length ? `共 ${findUi.matches.length} 处` : '无匹配';
 }
 
 function onFindInput() {
   collectMatches();
-  findIndex = -1;
+  findUi.index = -1;
   // Taking marks away is quick in any document; only building them may wait.
   if (findQuery() && marksMustWait()) {
     putOffMarks(true);
@@ -127,7 +127,7 @@ function onFindInput() {
 function markFindQuery() {
   highlightPreview();
   // Choosing the first occurrence builds the layer; with none, the old marks go.
-  if (findMatches.length) selectMatch(0);
+  if (findUi.matches.length) selectMatch(0);
   else highlightEditorLayer();
 }
 
@@ -150,23 +150,23 @@ function findNext(backwards) {
   findUi.buildingMarks = true;
   try {
     collectMatches();
-    const n = findMatches.length;
+    const n = findUi.matches.length;
     if (!n) return;
     // A query kept from before the bar was closed has no marks in the preview yet.
     if (findUi.previewQuery !== findQuery()) highlightPreview();
-    if (findIndex < 0) selectMatch(backwards ? n - 1 : 0);
-    else selectMatch(backwards ? findIndex - 1 : findIndex + 1);
+    if (findUi.index < 0) selectMatch(backwards ? n - 1 : 0);
+    else selectMatch(backwards ? findUi.index - 1 : findUi.index + 1);
   } finally {
     findUi.buildingMarks = false;
   }
 }
 
 function selectMatch(ordinal) {
-  const n = findMatches.length;
+  const n = findUi.matches.length;
   if (!n) return;
-  findIndex = ((ordinal % n) + n) % n;
+  findUi.index = ((ordinal % n) + n) % n;
   const editor = findUi.editor;
-  const start = findMatches[findIndex];
+  const start = findUi.matches[findUi.index];
   const keepFieldFocus = document.activeElement === findUi.input;
   editor.setSelectionRange(start, start + findQuery().length);
   if (!keepFieldFocus) editor.focus({ preventScroll: true });
@@ -175,9 +175,9 @@ function selectMatch(ordinal) {
   highlightEditorLayer();
   scrollEditorToMatch(start);
 
-  for (const mark of previewHits) mark.classList.remove('find-hit-active');
+  for (const mark of findUi.previewHits) mark.classList.remove('find-hit-active');
   // An occurrence the preview does not show (an image's alt text) leaves the preview where it is.
-  const hit = previewHitFor(findIndex);
+  const hit = previewHitFor(findUi.index);
   if (hit) {
     hit.classList.add('find-hit-active');
     centerInPreview(hit);
@@ -188,7 +188,7 @@ function selectMatch(ordinal) {
   notePlacedScroll(box, box.scrollTop, false);
   findUi.layer.scrollTop = editor.scrollTop;
   findUi.layer.scrollLeft = editor.scrollLeft;
-  findUi.count.textContent = `${findIndex + 1} / ${n}`;
+  findUi.count.textContent = `${findUi.index + 1} / ${n}`;
 }
 
 function editorLineHeight() {
@@ -199,7 +199,7 @@ function editorLineHeight() {
 // Scrolls the editor when the occurrence lies above the view or in its last 80 px or below.
 function scrollEditorToMatch(start) {
   const editor = findUi.editor;
-  const mark = findUi.layerText === null ? null : findUi.layer.children[findIndex];
+  const mark = findUi.layerText === null ? null : findUi.layer.children[findUi.index];
   let target = mark ? markLineTop(mark) : null;
   if (target === null) target = countLineBreaks(editor.value, start) * editorLineHeight();
   const view = editor.clientHeight;

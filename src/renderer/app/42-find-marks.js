@@ -44,7 +44,7 @@ function flushFindMarks() {
   try {
     if (queryTyped) {
       collectMatches();
-      findIndex = -1;
+      findUi.index = -1;
       markFindQuery();
     } else {
       highlightEditorLayer();
@@ -78,7 +78,7 @@ function highlightEditorLayer() {
   // A document loaded without an input event (a tab switch) is counted afresh.
   if (text !== findUi.countedText || query !== findUi.countedQuery) collectMatches();
   // Without an occurrence the layer shows nothing, so it need not hold the text either.
-  if (!findMatches.length) {
+  if (!findUi.matches.length) {
     clearEditorLayer();
     return;
   }
@@ -91,12 +91,12 @@ function highlightEditorLayer() {
   }
   fitLayerToEditor(layer);
   if (current) {
-    markLayerActive(findIndex);
+    markLayerActive(findUi.index);
   } else {
     layer.innerHTML = editorLayerHtml(text, query);
     findUi.layerText = text;
     findUi.layerQuery = query;
-    findUi.layerActive = findIndex;
+    findUi.layerActive = findUi.index;
   }
   followEditorScroll();
 }
@@ -106,10 +106,10 @@ function editorLayerHtml(text, query) {
   const esc = MD.escapeHtml;
   const parts = [];
   let pos = 0;
-  for (let k = 0; k < findMatches.length; k++) {
-    const start = findMatches[k];
+  for (let k = 0; k < findUi.matches.length; k++) {
+    const start = findUi.matches[k];
     const end = start + query.length;
-    parts.push(esc(text.slice(pos, start)), k === findIndex ? '<mark class="find-hit-active">' : '<mark>',
+    parts.push(esc(text.slice(pos, start)), k === findUi.index ? '<mark class="find-hit-active">' : '<mark>',
       esc(text.slice(start, end)), '</mark>');
     pos = end;
   }
@@ -120,7 +120,7 @@ function editorLayerHtml(text, query) {
   return parts.join('');
 }
 
-// The layer's marks are its only elements, in the order of `findMatches`.
+// The layer's marks are its only elements, in the order of `findUi.matches`.
 function markLayerActive(index) {
   const marks = findUi.layer.children;
   if (index === findUi.layerActive) return;
@@ -151,7 +151,7 @@ function clearPreviewHits() {
     parent.replaceChild(document.createTextNode(mark.textContent), mark);
   }
   for (const parent of parents) parent.normalize();
-  previewHits = [];
+  findUi.previewHits = [];
   findUi.previewQuery = null;
 }
 
@@ -189,8 +189,8 @@ function highlightPreview() {
       }
     }
   }
-  previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
+  findUi.previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
   findUi.previewQuery = query;
-  const active = findIndex >= 0 ? previewHitFor(findIndex) : null;
+  const active = findUi.index >= 0 ? previewHitFor(findUi.index) : null;
   if (active) active.classList.add('find-hit-active');
 }

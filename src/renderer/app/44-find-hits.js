@@ -4,7 +4,7 @@
 // becomes an attribute) and a link's address.
 const HIDDEN_IN_PREVIEW = /!\[[^\]]*\]\(\s*[^\s)]+\s*\)|\]\(\s*[^\s)]+\s*\)/g;
 
-// For each occurrence in `findMatches`, whether the preview shows it as text; null
+// For each occurrence in `findUi.matches`, whether the preview shows it as text; null
 // when that does not explain the preview's count of marks, and so cannot be trusted.
 function occurrencesShownInPreview() {
   const text = findUi.editor.value;
@@ -15,21 +15,21 @@ function occurrencesShownInPreview() {
     hidden.push([m.index, m.index + m[0].length]);
   }
   let k = 0;
-  const shown = findMatches.map((start) => {
+  const shown = findUi.matches.map((start) => {
     while (k < hidden.length && hidden[k][1] <= start) k++;
     return !(k < hidden.length && hidden[k][0] < start + length);
   });
-  return shown.filter(Boolean).length === previewHits.length ? shown : null;
+  return shown.filter(Boolean).length === findUi.previewHits.length ? shown : null;
 }
 
 // The preview mark of occurrence `index`, or null when the preview shows it nowhere.
 // Where the preview's marks cannot be matched up, they are taken in order.
 function previewHitFor(index) {
-  if (previewHits.length === findMatches.length) return previewHits[index] || null;
+  if (findUi.previewHits.length === findUi.matches.length) return findUi.previewHits[index] || null;
   const shown = occurrencesShownInPreview();
-  if (!shown) return previewHits[index] || null;
+  if (!shown) return findUi.previewHits[index] || null;
   if (!shown[index]) return null;
   let ordinal = 0;
   for (let i = 0; i < index; i++) if (shown[i]) ordinal++;
-  return previewHits[ordinal] || null;
+  return findUi.previewHits[ordinal] || null;
 }

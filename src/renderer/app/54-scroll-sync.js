@@ -1,8 +1,5 @@
 // Scroll sync: in split mode the editor and the preview keep the same relative scroll position; the find layer follows the editor.
 
-let syncLock = false;
-let suppressSyncUntil = 0;
-
 // How long a smooth scroll that the page started may take to arrive before the pane counts
 // as the user's again (a long smooth scroll takes over a second).
 const SMOOTH_ARRIVAL_MS = 3000;
@@ -13,9 +10,13 @@ const scrollSyncUi = {
   previewPane: document.getElementById('preview-pane'),
   // Panes that the page itself has just put somewhere (a copied position, an occurrence, a
   // heading), with where and until when. Their own scroll reports on the way and on arrival
-  // are not copied: engines release `syncLock` in the same frame, before the moved pane
+  // are not copied: engines release `lock` in the same frame, before the moved pane
   // reports, and a jump's smooth scrolls can outlast any fixed pause.
   placed: new Map(),
+  // Set while the page itself moves a pane (a copied position, both to the top): no copying back.
+  lock: false,
+  // Until when (Date.now()) copying is paused.
+  suppressUntil: 0,
   ready: false,
 };
 
@@ -35,7 +36,7 @@ function previewScrollBox() {
 }
 
 function pauseScrollSync(ms) {
-  suppressSyncUntil = Math.max(suppressSyncUntil, Date.now() + ms);
+  scrollSyncUi.suppressUntil = Math.max(scrollSyncUi.suppressUntil, Date.now() + ms);
 }
 
 // Records that the page has put `el` at `top` itself: at once (smooth false) or by a smooth
@@ -75,12 +76,12 @@ function onPreviewScroll() {
 function copyScrollPosition(from, to) {
   const now = Date.now();
   if (isPlacedScroll(from, now)) return;
-  if (state.mode !== 'split' || syncLock || now < suppressSyncUntil) return;
+  if (state.mode !== 'split' || scrollSyncUi.lock || now < scrollSyncUi.suppressUntil) return;
   const ratio = from.scrollTop / Math.max(1, from.scrollHeight - from.clientHeight);
   const top = ratio * Math.max(0, to.scrollHeight - to.clientHeight);
   if (Math.abs(to.scrollTop - top) < 1) return;
-  syncLock = true;
+  scrollSyncUi.lock = true;
   to.scrollTop = top;
   notePlacedScroll(to, to.scrollTop, false);
-  requestAnimationFrame(() => { syncLock = false; });
+  requestAnimationFrame(() => { scrollSyncUi.lock = false; });
 }

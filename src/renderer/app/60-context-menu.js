@@ -12,19 +12,6 @@ const KEY = Object.freeze({
   redo: 'Ctrl+Y',
 });
 
-// Runs a menu or toolbar action; a failure that reaches here has no notice of its
-// own, so it goes to the console rather than vanishing as an unhandled rejection.
-function runUserAction(action) {
-  try {
-    const result = action();
-    if (result && typeof result.then === 'function') {
-      result.then(undefined, (err) => console.error('操作失败：', err));
-    }
-  } catch (err) {
-    console.error('操作失败：', err);
-  }
-}
-
 // Items are built from ContextMenuItem records: { sep: true } or
 // { label, kbd?, disabled?, action }. Labels come partly from documents and file
 // names (the tree's menu), so every text goes in as text, never as markup.

@@ -16,7 +16,8 @@ namespace norvane {
 namespace {
 
 // A command reads its arguments first, in its fixed order; the first argument that
-// cannot be read throws, before any part of the body has run.
+// cannot be read throws, before any part of the body has run, and the framework
+// answers the call with that error.
 struct Command {
   std::string_view name;
   void (*run)(Invocation&);
@@ -59,11 +60,7 @@ const Command* find_command(std::string_view name) {
 bool command_dispatcher(Invocation& inv) {
   const Command* command = find_command(inv.name());
   if (command == nullptr) return false;
-  try {
-    command->run(inv);
-  } catch (const CommandArgError& e) {
-    answer_command(inv, Answer::rejection(e.what()));
-  }
+  command->run(inv);
   return true;
 }
 

@@ -3,6 +3,7 @@
 // Made from the Unicode character database as Python's unicodedata ships it; every
 // character whose lower-case form is a single character is covered by a run below,
 // U+0130 (the only one with a longer form) is handled in code.
+// Regenerate with tools/gen_unicode_case_tables.py; a host test compares.
 #include "app/commands/unicode_case_tables.hpp"
 
 namespace norvane::unicode_tables {

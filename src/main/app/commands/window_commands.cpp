@@ -11,14 +11,20 @@ namespace {
 
 constexpr const char* kAdoptTabsEvent = "mig:adopt-tabs";
 
-// The document a window is opened with; a file that cannot be read gives none.
+// The document a window is opened with; a file that cannot be read gives none. A
+// byte-order mark and replaced bytes are noted as the file records note them (only
+// when there), so that saving in the new window keeps the mark and asks before
+// overwriting a file that was not UTF-8.
 std::optional<Json> document_from_file(const std::string& path) {
   auto read = read_text_with_eol(path);
   if (!read.ok()) return std::nullopt;
-  return Json{{"path", path},
-              {"name", last_path_component(path)},
-              {"text", std::move(read.value().text)},
-              {"eol", read.value().eol}};
+  Json doc{{"path", path},
+           {"name", last_path_component(path)},
+           {"text", std::move(read.value().text)},
+           {"eol", read.value().eol}};
+  if (read.value().bom) doc["bom"] = true;
+  if (read.value().lossy) doc["lossy"] = true;
+  return doc;
 }
 
 bool is_open(const std::vector<std::string>& labels, const std::string& label) {

@@ -1,11 +1,11 @@
 #include "app/context/app_context.hpp"
 
 #include "framework/embedded.hpp"
+#include "program_version.hpp"
 
 namespace norvane {
 namespace {
 
-constexpr const char* kVersion = "2.6.5";
 constexpr const char* kUpdateEndpoint = "https://updates.norvane.app/update/latest.json";
 // Base64 of the minisign public-key file that update installers are signed against.
 // Only the public half lives here; the signing key never enters the repository.
@@ -14,12 +14,8 @@ constexpr const char* kUpdatePublicKey =
 
 Config make_config() {
   Config c;
-  c.product_name = "NorvaneMarkdown";
-  c.version = kVersion;
   c.identifier = "com.norvane.markdown";
   c.windows.push_back(main_window_spec());
-  c.frontend_dist = "../src/renderer";
-  c.bundle_icons = {"icons/icon.ico"};
   Json updater = Json::object();
   updater["endpoints"] = Json::array({kUpdateEndpoint});
   updater["pubkey"] = kUpdatePublicKey;
@@ -54,11 +50,7 @@ AppContext build_app_context(PageFiles page_files) {
   AppContext ctx;
   ctx.config = make_config();
   ctx.default_window_icon_pngs = window_icon_pngs();
-  ctx.package.name = "NorvaneMarkdown";
-  ctx.package.version = *SemanticVersion::parse(kVersion);
-  ctx.package.authors = "";
-  ctx.package.description = "Norvane Markdown —— 轻量本地 Markdown 编辑器";
-  ctx.package.package_name = "norvane-markdown";
+  ctx.package.version = *SemanticVersion::parse(kProgramVersion);
   ctx.permissions = resolved_grants();
   ctx.page_files = std::move(page_files);
   return ctx;

@@ -132,10 +132,9 @@ class GtkClipboardService final : public ClipboardService {
   ClipboardOutcome write_text(const std::string& text) override { return place(text_offer(text)); }
 
   ClipboardOutcome write_file(const std::string& absolute_path) override {
-    gchar* uri = g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr);
+    g_autofree gchar* uri = g_filename_to_uri(absolute_path.c_str(), nullptr, nullptr);
     if (uri == nullptr) return ClipboardOutcome::Refused;
     const std::string address = uri;
-    g_free(uri);
     auto offer = text_offer(absolute_path);
     // File managers paste from these two; everything else gets the path as text.
     offer->exact.insert(offer->exact.begin(), {{"text/uri-list", address + "\r\n"},

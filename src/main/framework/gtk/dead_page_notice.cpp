@@ -34,7 +34,7 @@ Json describe_dead_page_notice(const NativeWindow& window) {
   if (!window.notice || !gtk_widget_get_visible(window.notice)) return nullptr;
   GtkInfoBar* bar = GTK_INFO_BAR(window.notice);
   Json described = {{"text", kDeadPageText}};
-  GList* buttons = gtk_container_get_children(GTK_CONTAINER(gtk_info_bar_get_action_area(bar)));
+  g_autoptr(GList) buttons = gtk_container_get_children(GTK_CONTAINER(gtk_info_bar_get_action_area(bar)));
   if (buttons) {
     GtkWidget* button = GTK_WIDGET(buttons->data);
     GtkAllocation box{};
@@ -43,7 +43,6 @@ Json describe_dead_page_notice(const NativeWindow& window) {
     gtk_widget_translate_coordinates(button, window.window, box.width / 2, box.height / 2, &x, &y);
     described["button"] = {{"label", gtk_button_get_label(GTK_BUTTON(button))}, {"x", x}, {"y", y}};
   }
-  g_list_free(buttons);
   return described;
 }
 

@@ -74,21 +74,17 @@ void add_filters(GtkFileChooser* chooser, const std::vector<DialogFilter>& filte
 // from the working folder, as a name typed into the dialog would.
 void suggest_path(GtkFileChooser* chooser, const std::string& path) {
   if (path.empty()) return;
-  GFile* file = g_file_new_for_path(path.c_str());
-  GFile* parent = g_file_get_parent(file);
-  gchar* base = g_file_get_basename(file);
+  g_autoptr(GFile) file = g_file_new_for_path(path.c_str());
+  g_autoptr(GFile) parent = g_file_get_parent(file);
+  g_autofree gchar* base = g_file_get_basename(file);
   if (parent != nullptr && g_file_query_file_type(parent, G_FILE_QUERY_INFO_NONE, nullptr) ==
                                G_FILE_TYPE_DIRECTORY) {
     gtk_file_chooser_set_current_folder_file(chooser, parent, nullptr);
   }
   if (base != nullptr && parent != nullptr) {
-    gchar* shown = g_filename_display_name(base);
+    g_autofree gchar* shown = g_filename_display_name(base);
     gtk_file_chooser_set_current_name(chooser, shown);
-    g_free(shown);
   }
-  g_free(base);
-  if (parent != nullptr) g_object_unref(parent);
-  g_object_unref(file);
 }
 
 // One shown file dialog. Its answer comes from the "response" signal, or, when the
@@ -112,10 +108,8 @@ void on_file_response(GtkNativeDialog* native, gint response, gpointer data) {
   std::optional<std::string> path;
   if (response == GTK_RESPONSE_ACCEPT) {
     // None for an answer that is not a local file.
-    if (gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native))) {
-      path = name;
-      g_free(name);
-    }
+    g_autofree gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(native));
+    if (name != nullptr) path = name;
   }
   answer_file_dialog(shown, std::move(path));
 }
@@ -148,11 +142,10 @@ void on_file_answered(GtkNativeDialog* native, gint, gpointer) {
 // with one it lives in another process, which answers even when it is closed.
 std::vector<GtkWindow*> new_toplevels(GList* before) {
   std::vector<GtkWindow*> appeared;
-  GList* now = gtk_window_list_toplevels();
+  g_autoptr(GList) now = gtk_window_list_toplevels();
   for (GList* l = now; l != nullptr; l = l->next) {
     if (g_list_find(before, l->data) == nullptr) appeared.push_back(GTK_WINDOW(l->data));
   }
-  g_list_free(now);
   return appeared;
 }
 
@@ -188,7 +181,7 @@ class GtkDialogService final : public DialogService {
 
  protected:
   void show_file_dialog(DialogKind kind, const FileDialog& dialog, PathAnswer finished) override {
-    GList* before = gtk_window_list_toplevels();
+    g_autoptr(GList) before = gtk_window_list_toplevels();
     GtkFileChooserNative* native =
         gtk_file_chooser_native_new(dialog.title.c_str(), nullptr, action_for(kind), nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -208,7 +201,6 @@ class GtkDialogService final : public DialogService {
       g_signal_connect_object(window, "destroy", G_CALLBACK(on_chooser_window_destroyed), native,
                               GConnectFlags(0));
     }
-    g_list_free(before);
   }
 
   void show_message_box(const MessageBoxSpec& box, std::function<void()> finished) override {

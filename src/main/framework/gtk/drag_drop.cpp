@@ -16,6 +16,11 @@ struct DropState {
   std::vector<std::string> paths;
   double x = 0, y = 0;
   guint leave_source = 0;
+
+  DropState() = default;
+  // Signal handlers and the leave timer hold its address, and it removes them once.
+  DropState(const DropState&) = delete;
+  DropState& operator=(const DropState&) = delete;
   ~DropState() {
     if (leave_source) g_source_remove(leave_source);
     if (window && window->view) g_signal_handlers_disconnect_by_data(window->view, this);
@@ -76,14 +81,11 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext*, gint, gint, GtkSe
   if (!s.requested || gtk_selection_data_get_target(selection) != uri_list_atom()) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   s.paths.clear();
-  gchar** uris = gtk_selection_data_get_uris(selection);
+  g_auto(GStrv) uris = gtk_selection_data_get_uris(selection);
   for (gchar** u = uris; u && *u; ++u) {
-    if (gchar* path = g_filename_from_uri(*u, nullptr, nullptr)) {
-      s.paths.emplace_back(path);
-      g_free(path);
-    }
+    g_autofree gchar* path = g_filename_from_uri(*u, nullptr, nullptr);
+    if (path != nullptr) s.paths.emplace_back(path);
   }
-  g_strfreev(uris);
   if (!s.entered && !s.paths.empty()) {
     s.entered = true;
     report(s, {{"type", "enter"}, {"paths", path_list(s)}, {"position", position(s)}});

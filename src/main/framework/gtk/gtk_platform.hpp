@@ -24,6 +24,9 @@ class GtkPlatform final : public Platform {
  public:
   GtkPlatform();
   ~GtkPlatform() override;
+  // Owns the web context and the windows; GTK callbacks hold its address.
+  GtkPlatform(const GtkPlatform&) = delete;
+  GtkPlatform& operator=(const GtkPlatform&) = delete;
 
   void bind(App& app) override;
   Result<Unit> create_window(const WindowSpec& spec) override;

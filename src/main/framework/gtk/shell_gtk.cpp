@@ -40,21 +40,18 @@ Failure failure_of(GError* error, const char* fallback) {
 
 Result<std::string> file_address(const std::string& absolute_path) {
   GError* error = nullptr;
-  gchar* uri = g_filename_to_uri(absolute_path.c_str(), nullptr, &error);
+  g_autofree gchar* uri = g_filename_to_uri(absolute_path.c_str(), nullptr, &error);
   if (uri == nullptr) return failure_of(error, "cannot build a file address");
-  std::string address = uri;
-  g_free(uri);
-  return address;
+  return std::string(uri);
 }
 
 // Hands `uri` to the desktop's default handler for it, as its own argument.
 Result<Unit> launch_default(const std::string& uri) {
   GdkDisplay* display = gdk_display_get_default();
-  GAppLaunchContext* context =
+  g_autoptr(GAppLaunchContext) context =
       display != nullptr ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)) : nullptr;
   GError* error = nullptr;
   const gboolean launched = g_app_info_launch_default_for_uri(uri.c_str(), context, &error);
-  if (context != nullptr) g_object_unref(context);
   if (!launched) return failure_of(error, "no application could open the address");
   return Unit{};
 }
@@ -72,18 +69,17 @@ void fall_back(std::unique_ptr<RevealRequest> request) {
 
 void on_shown(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<RevealRequest> request(static_cast<RevealRequest*>(data));
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+  g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
   if (reply == nullptr) {
     fall_back(std::move(request));
     return;
   }
-  g_variant_unref(reply);
   report(request->done, Unit{});
 }
 
 void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   std::unique_ptr<RevealRequest> request(static_cast<RevealRequest*>(data));
-  GDBusConnection* bus = g_bus_get_finish(result, nullptr);
+  g_autoptr(GDBusConnection) bus = g_bus_get_finish(result, nullptr);
   if (bus == nullptr) {
     fall_back(std::move(request));
     return;
@@ -96,7 +92,6 @@ void on_bus(GObject*, GAsyncResult* result, gpointer data) {
   g_dbus_connection_call(bus, kFileManagerName, kFileManagerPath, kFileManagerInterface, method.c_str(),
                          g_variant_new("(ass)", &addresses, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                          nullptr, on_shown, request.release());
-  g_object_unref(bus);
 }
 
 void reveal(std::string method, const std::string& shown_path, const std::string& folder_path,
@@ -112,10 +107,8 @@ void reveal(std::string method, const std::string& shown_path, const std::string
 }
 
 std::string containing_folder(const std::string& absolute_path) {
-  gchar* folder = g_path_get_dirname(absolute_path.c_str());
-  std::string result = folder;
-  g_free(folder);
-  return result;
+  g_autofree gchar* folder = g_path_get_dirname(absolute_path.c_str());
+  return std::string(folder);
 }
 
 class GtkShellService final : public ShellService {

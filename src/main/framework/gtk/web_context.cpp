@@ -19,10 +19,10 @@ struct HeldResponse {
 void finish_request(WebKitURISchemeRequest* request, WebKitURISchemeResponse* response, unsigned delay_ms) {
   if (delay_ms == 0) {
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
     return;
   }
-  auto* held = new HeldResponse{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), response};
+  auto* held = new HeldResponse{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                WEBKIT_URI_SCHEME_RESPONSE(g_object_ref(response))};
   g_timeout_add(delay_ms, [](gpointer p) -> gboolean {
     auto* h = static_cast<HeldResponse*>(p);
     webkit_uri_scheme_request_finish_with_response(h->request, h->response);
@@ -46,9 +46,9 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   ServedFile file = app.context().page_files.serve(path);
 
   const gsize size = file.bytes.size();
-  GBytes* bytes = g_bytes_new(file.bytes.data(), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  g_autoptr(GBytes) bytes = g_bytes_new(file.bytes.data(), size);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, file.content_type.c_str());
   // Without explicit headers the page's fetch() sees none, not even the type.
@@ -56,8 +56,6 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   soup_message_headers_append(headers, "Content-Type", file.content_type.c_str());
   soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
   finish_request(request, response, take_page_file_delay(path));
 }
 
@@ -66,14 +64,11 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
 WebKitWebContext* make_web_context(App& app) {
   // A fixed store under the user's data folder: local storage is shared by every
   // window and survives restarts.
-  gchar* data_dir = g_build_filename(g_get_user_data_dir(), "norvane-markdown", "webview", nullptr);
-  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "norvane-markdown", "webview", nullptr);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  g_autofree gchar* data_dir = g_build_filename(g_get_user_data_dir(), "norvane-markdown", "webview", nullptr);
+  g_autofree gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), "norvane-markdown", "webview", nullptr);
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-  g_free(data_dir);
-  g_free(cache_dir);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   webkit_web_context_register_uri_scheme(context, kScheme, serve_page_file, &app, nullptr);
