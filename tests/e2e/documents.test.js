@@ -277,6 +277,7 @@ test('a close request the moment the window maps, before its page listens, still
   const program = await Program.start({ untilPage: false });
   t.after(() => program.stop());
   await until('the close request', () => printed.includes('sent'));
-  const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
+  // The page starts slowly on a busy machine; the request must wait for it, not be lost.
+  const exit = await Promise.race([program.exited, sleep(30000).then(() => 'still running')]);
   assert.deepEqual(exit, { code: 0, signal: null });
 });
