@@ -31,6 +31,7 @@ list(FILTER WIN_CORE_SOURCES EXCLUDE REGEX "/app/update/(https_client|minisign)\
 set(GEN ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${GEN})
 set(RENDERER ${CMAKE_SOURCE_DIR}/src/renderer)
+configure_file(src/main/app/context/program_version.hpp.in ${GEN}/program_version.hpp @ONLY)
 find_program(BUILD_MACHINE_CXX NAMES c++ g++ NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 set(EMBED_FILES ${GEN}/embed_files)
 add_custom_command(OUTPUT ${EMBED_FILES}
@@ -42,7 +43,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/page_files.cmake)
 list(APPEND WIN_CORE_SOURCES ${GEN}/page_files.cpp ${GEN}/host_files.cpp)
 
 add_library(norvane_core STATIC ${WIN_CORE_SOURCES})
-target_include_directories(norvane_core PUBLIC src/main)
+target_include_directories(norvane_core PUBLIC src/main ${GEN})
 target_compile_definitions(norvane_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
   _WIN32_WINNT=0x0A00)
 target_link_libraries(norvane_core PUBLIC nlohmann_json_headers Threads::Threads
@@ -82,9 +83,8 @@ if(NORVANE_BUILD_TESTS)
   set_target_properties(windows_stand_in_explorer PROPERTIES OUTPUT_NAME explorer)
   add_dependencies(windows_tests windows_stand_in_explorer)
   # The fake platform of the host tests is plain C++ and serves here too; the tests read
-  # the version from project(VERSION) as the host tests do.
-  configure_file(src/main/app/context/program_version.hpp.in ${CMAKE_BINARY_DIR}/generated/program_version.hpp @ONLY)
-  target_include_directories(windows_tests PRIVATE tests/host ${CMAKE_BINARY_DIR}/generated)
+  # the version from project(VERSION) (the generated header) as the host tests do.
+  target_include_directories(windows_tests PRIVATE tests/host)
   target_link_libraries(windows_tests PRIVATE norvane_core gtest version)
   # The 32-pixel image of the icon group as raw RGBA, carried as a resource of the
   # test program, to compare the icon read back from the group with.
