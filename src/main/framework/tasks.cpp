@@ -43,4 +43,37 @@ void TaskPool::work() {
   }
 }
 
+void TaskLane::queue(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(task));
+    if (running_) return;
+    running_ = true;
+  }
+  spawn_([this] { run_first(); });
+}
+
+void TaskLane::run_first() {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(mutex_);
+    task = std::move(waiting_.front());
+    waiting_.pop_front();
+  }
+  try {
+    task();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvane: background task failed: %s\n", e.what());
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+      running_ = false;
+      return;
+    }
+  }
+  // Started afresh rather than run here, so that the worker is free in between.
+  spawn_([this] { run_first(); });
+}
+
 }  // namespace norvane
