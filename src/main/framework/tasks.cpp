@@ -4,6 +4,18 @@
 #include <exception>
 
 namespace norvane {
+namespace {
+
+// A failure ends the task, never the worker thread it ran on.
+void run_reporting_failure(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvane: background task failed: %s\n", e.what());
+  }
+}
+
+}  // namespace
 
 TaskPool::~TaskPool() {
   {
@@ -35,11 +47,7 @@ void TaskPool::work() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    try {
-      task();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "norvane: background task failed: %s\n", e.what());
-    }
+    run_reporting_failure(task);
   }
 }
 
@@ -60,11 +68,8 @@ void TaskLane::run_first() {
     task = std::move(waiting_.front());
     waiting_.pop_front();
   }
-  try {
-    task();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "norvane: background task failed: %s\n", e.what());
-  }
+  // A failed task must not stop the lane: the ones after it still run.
+  run_reporting_failure(task);
   {
     std::lock_guard lock(mutex_);
     if (waiting_.empty()) {
