@@ -95,7 +95,7 @@ struct Bench {
     std::string answer_text;
     auto start = Clock::now();
     app->page_message(norvane::WindowRef{"main"}, true, message,
-                      [&](Answer a) { answer_text = norvane::answer_value_text(a); });
+                      [&](Answer a) { answer_text = norvane::answer_value_text(std::move(a)); });
     t.total = seconds_since(start);
     if (answer_text.rfind("{\"ok\":true", 0) != 0) {
       std::fprintf(stderr, "%s failed: %.200s\n", command.c_str(), answer_text.c_str());
@@ -112,7 +112,7 @@ struct Bench {
     norvane::command_dispatcher(inv);
     t.command = seconds_since(start);
     start = Clock::now();
-    answer_text = norvane::answer_value_text(answer);
+    answer_text = norvane::answer_value_text(std::move(answer));
     t.answer = seconds_since(start);
     return t;
   }

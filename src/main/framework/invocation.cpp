@@ -129,8 +129,8 @@ WindowRef command_arg_window(const Invocation& inv) { return inv.window(); }
 
 App& command_arg_app(const Invocation& inv) { return inv.app(); }
 
-std::string answer_value_text(const Answer& answer) {
-  return answer.value_text.empty() ? to_json_text(answer.value) : answer.value_text;
+std::string answer_value_text(Answer&& answer) {
+  return answer.value_text.empty() ? to_json_text(answer.value) : std::move(answer.value_text);
 }
 
 void answer_command(Invocation& inv, Answer answer) { inv.answer(std::move(answer)); }

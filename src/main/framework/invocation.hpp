@@ -34,8 +34,8 @@ struct Answer {
   static Answer rejection(std::string text) { return {false, Json(std::move(text)), {}}; }
 };
 
-// The answer's value as the JSON text the page receives.
-std::string answer_value_text(const Answer& answer);
+// The answer's value as the JSON text the page receives (a written one is moved out).
+std::string answer_value_text(Answer&& answer);
 
 using AnswerSink = std::function<void(Answer)>;
 
