@@ -74,6 +74,8 @@ struct Bench {
 
   Bench() {
     log->windows = {"main"};
+    // Timed as one call: the background part runs at once, on this thread.
+    log->background = norvane::testing::FakePlatform::Log::Background::AtOnce;
     app = norvane::testing::make_test_app(log, norvane::command_dispatcher);
   }
 
@@ -87,12 +89,13 @@ struct Bench {
   // page's work); the path parses it, runs the command and writes the answer's JSON.
   Timing time_call(const std::string& command, const Json& args) {
     Timing t;
+    // The token first, as the page's own API writes it: only such a message is trusted.
     const std::string message =
-        norvane::to_json_text(Json{{"cmd", command}, {"args", args}, {"token", app->page_token()}});
+        norvane::to_json_text(Json{{"token", app->page_token()}, {"cmd", command}, {"args", args}});
     std::string answer_text;
     auto start = Clock::now();
     app->page_message(norvane::WindowRef{"main"}, true, message,
-                      [&](Answer a) { answer_text = norvane::to_json_text(a.value); });
+                      [&](Answer a) { answer_text = norvane::answer_value_text(std::move(a)); });
     t.total = seconds_since(start);
     if (answer_text.rfind("{\"ok\":true", 0) != 0) {
       std::fprintf(stderr, "%s failed: %.200s\n", command.c_str(), answer_text.c_str());
@@ -102,14 +105,14 @@ struct Bench {
     answer_text.shrink_to_fit();
 
     // The same call in parts: the command on its own, then the answer's text.
-    Json answer;
+    Answer answer = Answer::value_of(nullptr);
     norvane::Invocation inv(command, args, norvane::WindowRef{"main"}, *app,
-                            [&](Answer a) { answer = std::move(a.value); });
+                            [&](Answer a) { answer = std::move(a); });
     start = Clock::now();
     norvane::command_dispatcher(inv);
     t.command = seconds_since(start);
     start = Clock::now();
-    answer_text = norvane::to_json_text(answer);
+    answer_text = norvane::answer_value_text(std::move(answer));
     t.answer = seconds_since(start);
     return t;
   }
@@ -144,12 +147,13 @@ int main(int argc, char** argv) {
 
   std::printf("Median of several runs, page cache warm. The command path: the page's message parsed,\n"
               "the command run, its answer written as JSON text. save_file flushes the file to disk.\n");
-  for (const std::size_t mb : {1, 10, 100}) {
+  // 16 MB: just under the largest file the host reads (16 MiB).
+  for (const std::size_t mb : {1, 10, 16}) {
     for (const std::string eol : {"\n", "\r\n"}) {
       const std::string path = folder + "/doc.md", copy = folder + "/copy.md";
       const std::string doc = make_document(mb * 1000 * 1000, eol);
       write_file(path, doc);
-      const int runs = mb == 100 ? 5 : 11;
+      const int runs = mb > 10 ? 7 : 11;
       const std::string label = std::to_string(mb) + " MB " + (eol == "\n" ? "LF" : "CRLF");
 
       std::vector<double> plain_read, plain_write, plain_sync;

@@ -122,6 +122,8 @@ class CommandTest : public ::testing::Test {
  protected:
   CommandTest() : log_(std::make_shared<FakePlatform::Log>()) {
     log_->windows = {"main"};
+    // File commands answer before call() returns, as the tests of their records expect.
+    log_->background = FakePlatform::Log::Background::AtOnce;
     app_ = make_test_app(log_, command_dispatcher);
     dialogs_ = std::make_shared<FakeDialogService>();
     app_->services().dialogs = dialogs_;

@@ -105,6 +105,7 @@ TEST_F(DispatcherTest, EveryCommandWithArgumentsIsKnownAndReadsItsFirstKeyFirst)
 }
 
 TEST_F(DispatcherTest, UpdateCommandsAreAnsweredByABackgroundTaskOncePerCall) {
+  log_->background = FakePlatform::Log::Background::Workers;
   const auto main_thread = std::this_thread::get_id();
   struct Slot {
     std::promise<std::pair<Answer, std::thread::id>> promise;

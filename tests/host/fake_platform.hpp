@@ -26,6 +26,10 @@ class FakePlatform : public Platform {
     std::vector<WindowSpec> created;
     std::deque<std::function<void()>> posted;
     std::vector<std::pair<unsigned, std::function<void()>>> delayed;
+    // Where background tasks run: on the program's worker threads, at once on the
+    // calling thread, or held here until the test runs them (run_held_task).
+    enum class Background { Workers, AtOnce, Held } background = Background::Workers;
+    std::deque<std::function<void()>> held_tasks;
     std::string fail_create;  // when set, create_window fails with this text
     std::size_t creates_before_failure = 0;  // with fail_create: this many still succeed first
   };
@@ -69,6 +73,13 @@ class FakePlatform : public Platform {
   void post_delayed(unsigned delay_ms, std::function<void()> task) override {
     log_->delayed.emplace_back(delay_ms, std::move(task));
   }
+  void run_in_background(TaskPool& pool, std::function<void()> task) override {
+    switch (log_->background) {
+      case Log::Background::Workers: pool.spawn(std::move(task)); break;
+      case Log::Background::AtOnce: task(); break;
+      case Log::Background::Held: log_->held_tasks.push_back(std::move(task)); break;
+    }
+  }
   void run() override {}
   void quit() override { quit_ = true; }
 
@@ -78,6 +89,15 @@ class FakePlatform : public Platform {
   std::shared_ptr<Log> log_;
   App* app_ = nullptr;
 };
+
+// Runs the oldest held background task; false when none is waiting.
+inline bool run_held_task(FakePlatform::Log& log) {
+  if (log.held_tasks.empty()) return false;
+  auto task = std::move(log.held_tasks.front());
+  log.held_tasks.pop_front();
+  task();
+  return true;
+}
 
 // An application on the fake platform with the given command handler.
 inline std::unique_ptr<App> make_test_app(std::shared_ptr<FakePlatform::Log> log,
@@ -93,7 +113,11 @@ template <typename OnAnswer>
 void send_command(App& app, const std::string& window, const std::string& command, const Json& args,
                   OnAnswer answer) {
   const Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
-  app.page_message(WindowRef{window}, true, to_json_text(message), std::move(answer));
+  app.page_message(WindowRef{window}, true, to_json_text(message), [answer = std::move(answer)](Answer a) mutable {
+    // An answer written as JSON text is read back, so that tests compare values alike.
+    if (!a.value_text.empty()) a.value = Json::parse(a.value_text);
+    answer(std::move(a));
+  });
 }
 
 // Calls a command the way the program's own page does and returns its answer.

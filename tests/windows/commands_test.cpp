@@ -15,6 +15,8 @@ class WindowsCommandTest : public ::testing::Test {
  protected:
   WindowsCommandTest() : log_(std::make_shared<FakePlatform::Log>()) {
     log_->windows = {"main"};
+    // File commands answer before call_command returns, as the record checks expect.
+    log_->background = FakePlatform::Log::Background::AtOnce;
     app_ = make_test_app(log_, command_dispatcher);
   }
   Json record(const std::string& command, const Json& args) {

@@ -286,7 +286,9 @@ void destroy_window(App& app, const WindowRef& window) { app.platform().destroy_
 
 std::string version_text(const App& app) { return app.context().package.version.text(); }
 
-void spawn_task(App& app, std::function<void()> task) { app.tasks().spawn(std::move(task)); }
+void spawn_task(App& app, std::function<void()> task) {
+  app.platform().run_in_background(app.tasks(), std::move(task));
+}
 
 void run_after(App& app, unsigned delay_ms, std::function<void()> task) {
   app.platform().post_delayed(delay_ms, std::move(task));

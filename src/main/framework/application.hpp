@@ -72,6 +72,8 @@ struct Services {
   std::shared_ptr<EditorWindowPages> window_pages;
   std::shared_ptr<WindowGatherings> gatherings;
   std::shared_ptr<UpdateRuntime> updates;
+  // The file commands' reads and writes, one after another in the order asked.
+  std::shared_ptr<TaskLane> file_lane;
 };
 
 class App {

@@ -93,6 +93,12 @@ std::string command_arg_string(const Invocation& inv, std::string_view key) {
   return v.get<std::string>();
 }
 
+std::string take_command_arg_string(Invocation& inv, std::string_view key) {
+  const Json& v = *value_for(inv, key, true);
+  if (!v.is_string()) mismatch(inv, key, v, "a string");
+  return std::move(inv.args().find(std::string(key))->get_ref<std::string&>());
+}
+
 std::optional<std::string> command_arg_optional_string(const Invocation& inv, std::string_view key) {
   const Json* v = value_for(inv, key, false);
   if (v == nullptr || v->is_null()) return std::nullopt;
@@ -122,6 +128,10 @@ std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view 
 WindowRef command_arg_window(const Invocation& inv) { return inv.window(); }
 
 App& command_arg_app(const Invocation& inv) { return inv.app(); }
+
+std::string answer_value_text(Answer&& answer) {
+  return answer.value_text.empty() ? to_json_text(answer.value) : std::move(answer.value_text);
+}
 
 void answer_command(Invocation& inv, Answer answer) { inv.answer(std::move(answer)); }
 

@@ -26,9 +26,16 @@ struct WindowRef {
 struct Answer {
   bool ok;
   Json value;
-  static Answer value_of(Json v) { return {true, std::move(v)}; }
-  static Answer rejection(std::string text) { return {false, Json(std::move(text))}; }
+  // When not empty: the value, already written as JSON text (`value` is then unused).
+  // A large answer is written once where it is made, off the main thread.
+  std::string value_text = {};
+  static Answer value_of(Json v) { return {true, std::move(v), {}}; }
+  static Answer written_value(std::string json_text) { return {true, Json(), std::move(json_text)}; }
+  static Answer rejection(std::string text) { return {false, Json(std::move(text)), {}}; }
 };
+
+// The answer's value as the JSON text the page receives (a written one is moved out).
+std::string answer_value_text(Answer&& answer);
 
 using AnswerSink = std::function<void(Answer)>;
 
@@ -44,6 +51,7 @@ class Invocation {
 
   const std::string& name() const { return name_; }
   const Json& args() const { return args_; }
+  Json& args() { return args_; }
   const WindowRef& window() const { return window_; }
   App& app() const { return *app_; }
   bool bytes_payload() const { return bytes_payload_; }
@@ -70,6 +78,9 @@ class CommandArgError : public std::runtime_error {
 };
 
 std::string command_arg_string(const Invocation& inv, std::string_view key);
+// As command_arg_string, but moves the text out of the arguments (a second read of
+// the key gives the empty text): for a document's text, read once and possibly large.
+std::string take_command_arg_string(Invocation& inv, std::string_view key);
 std::optional<std::string> command_arg_optional_string(const Invocation& inv, std::string_view key);
 bool command_arg_bool(const Invocation& inv, std::string_view key);
 // False when the key is absent or null.

@@ -19,4 +19,8 @@ std::string valid_utf8(std::string_view bytes);
 // Compact JSON text with non-ASCII characters written as they are.
 std::string to_json_text(const Json& value);
 
+// Appends valid UTF-8 `text` as a JSON string, exactly as to_json_text writes one,
+// without making a JSON value of it first: for a document's text.
+void append_json_string(std::string& out, std::string_view text);
+
 }  // namespace norvane

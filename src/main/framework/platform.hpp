@@ -5,6 +5,7 @@
 
 #include "framework/context.hpp"
 #include "framework/result.hpp"
+#include "framework/tasks.hpp"
 
 #include <functional>
 #include <memory>
@@ -38,6 +39,9 @@ class Platform {
   virtual void post_to_main(std::function<void()> task) = 0;
   // Runs `task` on the main thread once `delay_ms` milliseconds have passed.
   virtual void post_delayed(unsigned delay_ms, std::function<void()> task) = 0;
+  // Runs `task` off the main thread, on the program's worker threads `pool`; callable
+  // from any thread. A test platform may run it where the test can watch it.
+  virtual void run_in_background(TaskPool& pool, std::function<void()> task) { pool.spawn(std::move(task)); }
   // Runs the event loop on the calling thread until `quit`.
   virtual void run() = 0;
   virtual void quit() = 0;

@@ -4,6 +4,18 @@
 #include <exception>
 
 namespace norvane {
+namespace {
+
+// A failure ends the task, never the worker thread it ran on.
+void run_reporting_failure(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvane: background task failed: %s\n", e.what());
+  }
+}
+
+}  // namespace
 
 TaskPool::~TaskPool() {
   {
@@ -35,12 +47,38 @@ void TaskPool::work() {
       task = std::move(queue_.front());
       queue_.pop_front();
     }
-    try {
-      task();
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "norvane: background task failed: %s\n", e.what());
+    run_reporting_failure(task);
+  }
+}
+
+void TaskLane::queue(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(task));
+    if (running_) return;
+    running_ = true;
+  }
+  spawn_([this] { run_first(); });
+}
+
+void TaskLane::run_first() {
+  std::function<void()> task;
+  {
+    std::lock_guard lock(mutex_);
+    task = std::move(waiting_.front());
+    waiting_.pop_front();
+  }
+  // A failed task must not stop the lane: the ones after it still run.
+  run_reporting_failure(task);
+  {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) {
+      running_ = false;
+      return;
     }
   }
+  // Started afresh rather than run here, so that the worker is free in between.
+  spawn_([this] { run_first(); });
 }
 
 }  // namespace norvane

@@ -31,4 +31,26 @@ class TaskPool {
   bool stopping_ = false;
 };
 
+// Tasks that run one at a time, in the order they were queued, each started on the
+// background when the one before it has ended: work that must never overlap or
+// overtake, such as two saves of the same file.
+class TaskLane {
+ public:
+  using Spawner = std::function<void(std::function<void()>)>;
+  // `spawn` starts a task on the background. The lane must outlive its tasks.
+  explicit TaskLane(Spawner spawn) : spawn_(std::move(spawn)) {}
+  TaskLane(const TaskLane&) = delete;
+  TaskLane& operator=(const TaskLane&) = delete;
+
+  void queue(std::function<void()> task);
+
+ private:
+  void run_first();
+
+  Spawner spawn_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> waiting_;
+  bool running_ = false;
+};
+
 }  // namespace norvane

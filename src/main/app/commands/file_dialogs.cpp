@@ -28,12 +28,6 @@ FileDialog save_dialog(bool save_as, std::string suggested_path) {
   return dialog;
 }
 
-FileResult save_to(const std::string& target, const std::string& content, std::string eol, bool bom) {
-  const auto written = write_text_with_eol(target, content, eol, bom);
-  if (!written.ok()) return FileResult::failure(written.error());
-  return make_file_result(target, std::string(), std::move(eol), bom);
-}
-
 }  // namespace
 
 void open_file_dialog_command(Invocation& inv) {
@@ -48,13 +42,13 @@ void open_file_dialog_command(Invocation& inv) {
                       respond_file_result(answering, FileResult::dismissed());
                       return;
                     }
-                    respond_file_result(answering, read_file_result(*choice.value()));
+                    read_in_background(answering, std::move(*choice.value()));
                   });
 }
 
 void save_file_command(Invocation& inv) {
   const WindowRef window = command_arg_window(inv);
-  std::string content = command_arg_string(inv, "content");
+  std::string content = take_command_arg_string(inv, "content");
   const bool save_as = command_arg_bool(inv, "saveAs");
   std::string eol = command_arg_string(inv, "eol");
   std::optional<std::string> current_path = command_arg_optional_string(inv, "currentPath");
@@ -66,7 +60,7 @@ void save_file_command(Invocation& inv) {
     return;
   }
   if (current_path && !save_as && fs::path_exists(*current_path)) {
-    respond_file_result(inv, save_to(*current_path, content, std::move(eol), bom));
+    save_in_background(inv, std::move(*current_path), std::move(content), std::move(eol), bom);
     return;
   }
 
@@ -80,7 +74,7 @@ void save_file_command(Invocation& inv) {
   }
   ask_with_dialog(inv, window, DialogKind::SavePath, save_dialog(save_as, std::move(suggested)),
                   [content = std::move(content), eol = std::move(eol), bom](Invocation& answering,
-                                                                            DialogChoice choice) {
+                                                                            DialogChoice choice) mutable {
                     if (!choice.ok()) {
                       respond_file_result(answering, FileResult::failure(choice.error()));
                     } else if (!choice.value()) {
@@ -88,7 +82,8 @@ void save_file_command(Invocation& inv) {
                     } else {
                       // Written even when the window closed meanwhile: the user
                       // confirmed where the text should go.
-                      respond_file_result(answering, save_to(*choice.value(), content, eol, bom));
+                      save_in_background(answering, std::move(*choice.value()), std::move(content), std::move(eol),
+                                         bom);
                     }
                   });
 }

@@ -11,6 +11,39 @@ Json text_value(std::string&& text) {
   return Json(valid_utf8(text));
 }
 
+// The record's JSON text, its fields added in order, an unset one left out; strings
+// are made valid UTF-8 where they are not, and escaped once, straight into the text.
+class TextBuilder {
+ public:
+  explicit TextBuilder(bool ok) { text_ = ok ? "{\"ok\":true" : "{\"ok\":false"; }
+  void add(const char* key, const std::optional<bool>& value) {
+    if (!value) return;
+    open(key);
+    text_ += *value ? "true" : "false";
+  }
+  void add(const char* key, const std::optional<std::string>& value) {
+    if (!value) return;
+    open(key);
+    if (utf8::is_valid(*value)) {
+      append_json_string(text_, *value);
+    } else {
+      append_json_string(text_, valid_utf8(*value));
+    }
+  }
+  std::string take() {
+    text_ += '}';
+    return std::move(text_);
+  }
+
+ private:
+  void open(const char* key) {
+    text_ += ",\"";
+    text_ += key;
+    text_ += "\":";
+  }
+  std::string text_;
+};
+
 // The record's JSON object, its fields added in order, an unset one left out.
 class ObjectBuilder {
  public:
@@ -74,8 +107,8 @@ FileResult make_file_result(std::string_view path, std::string text, std::string
   return r;
 }
 
-Json to_json(FileResult result) {
-  ObjectBuilder b(result.ok);
+std::string to_json_text(const FileResult& result) {
+  TextBuilder b(result.ok);
   b.add("canceled", result.canceled);
   b.add("path", result.path);
   b.add("name", result.name);
@@ -109,7 +142,7 @@ Json to_json(FolderResult result) {
 }
 
 void respond_file_result(Invocation& inv, FileResult result) {
-  answer_command(inv, Answer::value_of(to_json(std::move(result))));
+  answer_command(inv, Answer::written_value(to_json_text(result)));
 }
 
 void respond_folder_result(Invocation& inv, FolderResult result) {

@@ -58,10 +58,10 @@ using fs::last_path_component;
 // `bom` written only when true.
 FileResult make_file_result(std::string_view path, std::string text, std::string eol, bool bom = false);
 
-// The records as the JSON objects the page receives: keys in field order, unset
-// fields left out, every string valid UTF-8. Their text form (to_json_text) is
-// compact with non-ASCII characters written as they are.
-Json to_json(FileResult result);
+// The records as the JSON the page receives: keys in field order, unset fields left
+// out, every string valid UTF-8; compact, with non-ASCII characters written as they
+// are. A file record, which may carry a whole document, is written as text directly.
+std::string to_json_text(const FileResult& result);
 Json to_json(FolderResult result);
 
 void respond_file_result(Invocation& inv, FileResult result);

@@ -1,6 +1,7 @@
 #include "app/commands/text_files.hpp"
 
 #include "app/commands/file_io.hpp"
+#include "app/commands/file_tasks.hpp"
 #include "app/commands/records.hpp"
 
 namespace norvane {
@@ -25,22 +26,29 @@ FileResult read_file_result(const std::string& path) {
   return result;
 }
 
-void read_text_file_command(Invocation& inv) {
-  const std::string path = command_arg_string(inv, "path");
-  respond_file_result(inv, read_file_result(path));
+void read_in_background(Invocation& inv, std::string path) {
+  run_file_task(inv, [path = std::move(path)](Invocation& reading) {
+    respond_file_result(reading, read_file_result(path));
+  });
 }
 
+void save_in_background(Invocation& inv, std::string path, std::string content, std::string eol, bool bom) {
+  run_file_task(inv, [path = std::move(path), content = std::move(content), eol = std::move(eol),
+                      bom](Invocation& saving) mutable {
+    const auto written = write_text_with_eol(path, content, eol, bom);
+    respond_file_result(saving, written.ok() ? make_file_result(path, std::string(), std::move(eol), bom)
+                                             : FileResult::failure(written.error()));
+  });
+}
+
+void read_text_file_command(Invocation& inv) { read_in_background(inv, command_arg_string(inv, "path")); }
+
 void write_text_file_command(Invocation& inv) {
-  const std::string path = command_arg_string(inv, "path");
-  const std::string content = command_arg_string(inv, "content");
+  std::string path = command_arg_string(inv, "path");
+  std::string content = take_command_arg_string(inv, "content");
   std::string eol = command_arg_string(inv, "eol");
   const bool bom = command_arg_optional_bool(inv, "bom");
-  const auto written = write_text_with_eol(path, content, eol, bom);
-  if (!written.ok()) {
-    respond_file_result(inv, FileResult::failure(written.error()));
-    return;
-  }
-  respond_file_result(inv, make_file_result(path, std::string(), std::move(eol), bom));
+  save_in_background(inv, std::move(path), std::move(content), std::move(eol), bom);
 }
 
 }  // namespace norvane

@@ -19,6 +19,11 @@ Result<Unit> write_text_with_eol(const std::string& path, std::string_view conte
 // when bytes that were not UTF-8 had to be replaced; or the failure.
 FileResult read_file_result(const std::string& path);
 
+// Take `inv` over and answer it with the record of reading `path`, or of saving
+// `content` to `path` (the success record has no text), once done on the background.
+void read_in_background(Invocation& inv, std::string path);
+void save_in_background(Invocation& inv, std::string path, std::string content, std::string eol, bool bom);
+
 void read_text_file_command(Invocation& inv);
 void write_text_file_command(Invocation& inv);
 

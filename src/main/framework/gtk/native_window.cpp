@@ -29,8 +29,9 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
   w.platform.app().page_message(WindowRef{w.label}, own_origin, text, [pending](Answer answer) {
-    const std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" + to_json_text(answer.value) + "}"
-                                           : "{\"ok\":false,\"error\":" + to_json_text(answer.value) + "}";
+    std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+    envelope += answer_value_text(std::move(answer));
+    envelope += '}';
     JSCValue* result = jsc_value_new_string(pending->context, envelope.c_str());
     webkit_script_message_reply_return_value(pending->reply, result);
     g_object_unref(result);
