@@ -2,13 +2,14 @@
 // each handler blocks and when the next frame is painted, with the find bar open on a frequent
 // word. Prints figures (medians); asserts nothing.
 //   node bench/find.js [KB ...]        default: 100 1024
+//   QUERY=a node bench/find.js 1024    a one-letter query: about 50,000 occurrences in 1 MB
 'use strict';
 
 const { launchBrowser, openPage } = require('../tests/page/harness');
 const { makeLongDocument } = require('./render-long-document');
 
 const RUNS = Number(process.env.RUNS || 9);
-const QUERY = 'the'; // the most frequent word of the generated document
+const QUERY = process.env.QUERY || 'the'; // 'the': the most frequent word of the generated document
 
 const median = (xs) => {
   const s = xs.slice().sort((a, b) => a - b);
@@ -46,6 +47,8 @@ async function benchSize(browser, kb) {
   const { page, context } = await openPage(browser);
   await page.evaluate(installProbe);
   await page.evaluate((text) => setEditorText(text, '\n'), doc);
+  // A long preview goes in by parts; measure on the whole of it.
+  await page.evaluate(() => previewSettled());
   const counts = await page.evaluate((q) => {
     openFind();
     const input = document.getElementById('find-input');
