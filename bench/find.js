@@ -97,6 +97,33 @@ async function benchSize(browser, kb) {
     input.dispatchEvent(new Event('input'));
     return window.benchTime(() => flushFindMarks());
   }, QUERY);
+  // From a change of the query until every mark is built, and the longest task meanwhile
+  // (tasks of 50 ms and more are seen; shorter ones show as under 50).
+  const complete = [];
+  const longest = [];
+  for (let i = 0; i < RUNS; i++) {
+    const [total, block] = await page.evaluate(async ([k, q]) => {
+      const tasks = [0];
+      const seen = new PerformanceObserver((list) => { for (const e of list.getEntries()) tasks.push(e.duration); });
+      seen.observe({ type: 'longtask' });
+      await window.benchFrame();
+      const t0 = performance.now();
+      const input = document.getElementById('find-input');
+      input.value = k % 2 ? q : `${q} `;
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+      const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);
+      while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
+      await window.benchFrame();
+      const total = performance.now() - t0;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      seen.disconnect();
+      return [total, Math.max(...tasks)];
+    }, [i, QUERY]);
+    complete.push(total);
+    longest.push(block);
+  }
+  console.log(`  ${'query change until every mark is built'.padEnd(50)} total   ${ms(median(complete)).padStart(9)}   longest task  ${ms(median(longest)).padStart(9)}`);
   await measure(page, 'Enter in the find field (next occurrence)', () => window.benchTime(() => findNext(false)));
 
   await page.evaluate(() => setMode('split'));
