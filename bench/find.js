@@ -55,7 +55,7 @@ async function benchSize(browser, kb) {
     input.value = q;
     input.dispatchEvent(new Event('input'));
     flushFindMarks();
-    return [findUi.matches.length, findUi.previewHits.length, document.querySelectorAll('#preview h1,#preview h2,#preview h3,#preview h4').length];
+    return [findUi.matches.length, typeof previewHitCount === 'function' ? previewHitCount() : findUi.previewHits.length, document.querySelectorAll('#preview h1,#preview h2,#preview h3,#preview h4').length];
   }, QUERY);
   console.log(`${kb} KB document (${doc.length} characters): "${QUERY}" occurs ${counts[0]} times, ` +
     `${counts[1]} marks in the preview, ${counts[2]} headings`);
@@ -88,12 +88,12 @@ async function benchSize(browser, kb) {
 
   await measure(page, 'a key in the find field (the query changes)', ([i, q]) => window.benchTime(() => {
     const input = document.getElementById('find-input');
-    input.value = i % 2 ? q : `${q} `;
+    input.value = i % 2 ? q : q.toUpperCase();
     input.dispatchEvent(new Event('input'));
   }), QUERY);
   await measure(page, '  marks after the pause in typing (if put off)', ([i, q]) => {
     const input = document.getElementById('find-input');
-    input.value = i % 2 ? q : `${q} `;
+    input.value = i % 2 ? q : q.toUpperCase();
     input.dispatchEvent(new Event('input'));
     return window.benchTime(() => flushFindMarks());
   }, QUERY);
@@ -109,7 +109,7 @@ async function benchSize(browser, kb) {
       await window.benchFrame();
       const t0 = performance.now();
       const input = document.getElementById('find-input');
-      input.value = k % 2 ? q : `${q} `;
+      input.value = k % 2 ? q : q.toUpperCase();
       input.dispatchEvent(new Event('input'));
       flushFindMarks();
       const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);

@@ -15,8 +15,10 @@ const findManyUi = {
   blocks: [],
   blocksText: null,
   nextBlock: 0,
-  // The preview's top-level nodes that hold occurrences: { node, lo, hi, marks }, `marks` null until marked.
+  // The preview's top-level nodes that hold occurrences: { node, lo, hi, marks }, `marks` null
+  // until marked, and how many are not marked yet.
   units: [],
+  unitsLeft: 0,
   previewTotal: 0,
   nextUnit: 0,
   timer: 0,
@@ -176,6 +178,7 @@ function highlightPreviewInUnits(query) {
     total += n;
   }
   findManyUi.units = units;
+  findManyUi.unitsLeft = units.length;
   findManyUi.previewTotal = total;
   findManyUi.nextUnit = 0;
   markNearView();
@@ -185,7 +188,7 @@ function markPreviewUnit(unit) {
   if (unit.marks) return;
   const query = findUi.previewQuery;
   unit.marks = markPreviewNodes(previewTextNodes(unit.node, foldCase(query)), query);
-  if (findManyUi.units.every((u) => u.marks)) findUi.previewHits = findManyUi.units.flatMap((u) => u.marks);
+  if (--findManyUi.unitsLeft === 0) findUi.previewHits = findManyUi.units.flatMap((u) => u.marks);
 }
 
 // The preview's number of occurrence marks, counting those not built yet.
