@@ -138,11 +138,6 @@ function markLayerActive(index) {
   findUi.layerActive = index;
 }
 
-function forgetLayerBlocks() {
-  findManyUi.blocks = [];
-  findManyUi.blocksText = null;
-}
-
 function clearEditorLayer() {
   forgetLayerBlocks();
   findUi.layer.textContent = '';

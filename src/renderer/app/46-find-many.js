@@ -146,6 +146,11 @@ function layerMarkFor(index) {
   return block.el.children[index - block.lo] || null;
 }
 
+function forgetLayerBlocks() {
+  findManyUi.blocks = [];
+  findManyUi.blocksText = null;
+}
+
 // ---------- The preview ----------
 
 // The preview's text nodes under `root` (itself included) that hold the query, in document
