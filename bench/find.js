@@ -2,13 +2,14 @@
 // each handler blocks and when the next frame is painted, with the find bar open on a frequent
 // word. Prints figures (medians); asserts nothing.
 //   node bench/find.js [KB ...]        default: 100 1024
+//   QUERY=a node bench/find.js 1024    a one-letter query: about 50,000 occurrences in 1 MB
 'use strict';
 
 const { launchBrowser, openPage } = require('../tests/page/harness');
 const { makeLongDocument } = require('./render-long-document');
 
 const RUNS = Number(process.env.RUNS || 9);
-const QUERY = 'the'; // the most frequent word of the generated document
+const QUERY = process.env.QUERY || 'the'; // 'the': the most frequent word of the generated document
 
 const median = (xs) => {
   const s = xs.slice().sort((a, b) => a - b);
@@ -46,13 +47,15 @@ async function benchSize(browser, kb) {
   const { page, context } = await openPage(browser);
   await page.evaluate(installProbe);
   await page.evaluate((text) => setEditorText(text, '\n'), doc);
+  // A long preview goes in by parts; measure on the whole of it.
+  await page.evaluate(() => previewSettled());
   const counts = await page.evaluate((q) => {
     openFind();
     const input = document.getElementById('find-input');
     input.value = q;
     input.dispatchEvent(new Event('input'));
     flushFindMarks();
-    return [findUi.matches.length, findUi.previewHits.length, document.querySelectorAll('#preview h1,#preview h2,#preview h3,#preview h4').length];
+    return [findUi.matches.length, typeof previewHitCount === 'function' ? previewHitCount() : findUi.previewHits.length, document.querySelectorAll('#preview h1,#preview h2,#preview h3,#preview h4').length];
   }, QUERY);
   console.log(`${kb} KB document (${doc.length} characters): "${QUERY}" occurs ${counts[0]} times, ` +
     `${counts[1]} marks in the preview, ${counts[2]} headings`);
@@ -85,15 +88,42 @@ async function benchSize(browser, kb) {
 
   await measure(page, 'a key in the find field (the query changes)', ([i, q]) => window.benchTime(() => {
     const input = document.getElementById('find-input');
-    input.value = i % 2 ? q : `${q} `;
+    input.value = i % 2 ? q : q.toUpperCase();
     input.dispatchEvent(new Event('input'));
   }), QUERY);
   await measure(page, '  marks after the pause in typing (if put off)', ([i, q]) => {
     const input = document.getElementById('find-input');
-    input.value = i % 2 ? q : `${q} `;
+    input.value = i % 2 ? q : q.toUpperCase();
     input.dispatchEvent(new Event('input'));
     return window.benchTime(() => flushFindMarks());
   }, QUERY);
+  // From a change of the query until every mark is built, and the longest task meanwhile
+  // (tasks of 50 ms and more are seen; shorter ones show as under 50).
+  const complete = [];
+  const longest = [];
+  for (let i = 0; i < RUNS; i++) {
+    const [total, block] = await page.evaluate(async ([k, q]) => {
+      const tasks = [0];
+      const seen = new PerformanceObserver((list) => { for (const e of list.getEntries()) tasks.push(e.duration); });
+      seen.observe({ type: 'longtask' });
+      await window.benchFrame();
+      const t0 = performance.now();
+      const input = document.getElementById('find-input');
+      input.value = k % 2 ? q : q.toUpperCase();
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+      const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);
+      while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
+      await window.benchFrame();
+      const total = performance.now() - t0;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      seen.disconnect();
+      return [total, Math.max(...tasks)];
+    }, [i, QUERY]);
+    complete.push(total);
+    longest.push(block);
+  }
+  console.log(`  ${'query change until every mark is built'.padEnd(50)} total   ${ms(median(complete)).padStart(9)}   longest task  ${ms(median(longest)).padStart(9)}`);
   await measure(page, 'Enter in the find field (next occurrence)', () => window.benchTime(() => findNext(false)));
 
   await page.evaluate(() => setMode('split'));

@@ -43,6 +43,8 @@ function initFind() {
   }
   // The editor's client box changes with the window, the splitters and its scroll bar; the layer must follow.
   new ResizeObserver(() => { if (findUi.layer.firstChild) fitLayerToEditor(findUi.layer); }).observe(findUi.editor);
+  // Scroll events do not bubble; caught on the way down, they tell of either pane's scrolling.
+  document.addEventListener('scroll', onFindScroll, { capture: true, passive: true });
 }
 
 function findQuery() {
@@ -58,6 +60,7 @@ function openFind() {
 
 function closeFind() {
   cancelPutOffMarks();
+  stopFindIdle();
   findUi.bar.hidden = true;
   findUi.matches = [];
   findUi.index = -1;
@@ -115,12 +118,18 @@ function collectMatches() {
 function onFindInput() {
   collectMatches();
   findUi.index = -1;
-  // Taking marks away is quick in any document; only building them may wait.
-  if (findQuery() && marksMustWait()) {
+  // Taking marks away is quick in any document; only building them may wait. With very many
+  // occurrences only those near the view are built at once, so they need not wait either.
+  if (findQuery() && marksMustWait() && !manyOccurrences()) {
     putOffMarks(true);
   } else {
     cancelPutOffMarks();
-    markFindQuery();
+    findUi.buildingMarks = true;
+    try {
+      markFindQuery();
+    } finally {
+      findUi.buildingMarks = false;
+    }
   }
 }
 
@@ -175,7 +184,7 @@ function selectMatch(ordinal) {
   highlightEditorLayer();
   scrollEditorToMatch(start);
 
-  for (const mark of findUi.previewHits) mark.classList.remove('find-hit-active');
+  for (const mark of findUi.preview.querySelectorAll('mark.find-hit-active')) mark.classList.remove('find-hit-active');
   // An occurrence the preview does not show (an image's alt text) leaves the preview where it is.
   const hit = previewHitFor(findUi.index);
   if (hit) {
@@ -199,7 +208,7 @@ function editorLineHeight() {
 // Scrolls the editor when the occurrence lies above the view or in its last 80 px or below.
 function scrollEditorToMatch(start) {
   const editor = findUi.editor;
-  const mark = findUi.layerText === null ? null : findUi.layer.children[findUi.index];
+  const mark = findUi.layerText === null ? null : layerMarkFor(findUi.index);
   let target = mark ? markLineTop(mark) : null;
   if (target === null) target = countLineBreaks(editor.value, start) * editorLineHeight();
   const view = editor.clientHeight;

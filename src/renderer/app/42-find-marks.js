@@ -89,10 +89,15 @@ function highlightEditorLayer() {
     putOffMarks(false);
     return;
   }
+  if (manyOccurrences()) {
+    highlightLayerInBlocks(text, query);
+    return;
+  }
   fitLayerToEditor(layer);
-  if (current) {
+  if (current && !layerInBlocks()) {
     markLayerActive(findUi.index);
   } else {
+    forgetLayerBlocks();
     layer.innerHTML = editorLayerHtml(text, query);
     findUi.layerText = text;
     findUi.layerQuery = query;
@@ -103,33 +108,38 @@ function highlightEditorLayer() {
 
 // The editor's text, escaped, with a mark around each occurrence; the current one is active.
 function editorLayerHtml(text, query) {
+  // The editor keeps a line for the caret after a final line break, which a block of text does
+  // not: one more line lets the layer scroll as far as the editor does.
+  return `${markedTextHtml(text, query, 0, text.length, 0, findUi.matches.length)}\n `;
+}
+
+// The text from `from` to `to`, escaped, with a mark around occurrences `lo` to `hi` - 1.
+function markedTextHtml(text, query, from, to, lo, hi) {
   const esc = MD.escapeHtml;
   const parts = [];
-  let pos = 0;
-  for (let k = 0; k < findUi.matches.length; k++) {
+  let pos = from;
+  for (let k = lo; k < hi; k++) {
     const start = findUi.matches[k];
     const end = start + query.length;
     parts.push(esc(text.slice(pos, start)), k === findUi.index ? '<mark class="find-hit-active">' : '<mark>',
       esc(text.slice(start, end)), '</mark>');
     pos = end;
   }
-  parts.push(esc(text.slice(pos)));
-  // The editor keeps a line for the caret after a final line break, which a block of text does
-  // not: one more line lets the layer scroll as far as the editor does.
-  parts.push('\n ');
+  parts.push(esc(text.slice(pos, to)));
   return parts.join('');
 }
 
-// The layer's marks are its only elements, in the order of `findUi.matches`.
 function markLayerActive(index) {
-  const marks = findUi.layer.children;
   if (index === findUi.layerActive) return;
-  if (marks[findUi.layerActive]) marks[findUi.layerActive].className = '';
-  if (marks[index]) marks[index].className = 'find-hit-active';
+  const old = layerMarkFor(findUi.layerActive);
+  if (old) old.className = '';
+  const mark = layerMarkFor(index);
+  if (mark) mark.className = 'find-hit-active';
   findUi.layerActive = index;
 }
 
 function clearEditorLayer() {
+  forgetLayerBlocks();
   findUi.layer.textContent = '';
   findUi.layerText = null;
   findUi.layerQuery = null;
@@ -153,6 +163,7 @@ function clearPreviewHits() {
   for (const parent of parents) parent.normalize();
   findUi.previewHits = [];
   findUi.previewQuery = null;
+  forgetPreviewUnits();
 }
 
 function highlightPreview() {
@@ -163,18 +174,23 @@ function highlightPreview() {
     putOffMarks(false);
     return;
   }
-  const needle = foldCase(query);
-  const walker = document.createTreeWalker(findUi.preview, NodeFilter.SHOW_TEXT, {
-    acceptNode(node) {
-      const tag = node.parentNode.localName;
-      if (tag === 'mark' || tag === 'script' || tag === 'style') return NodeFilter.FILTER_REJECT;
-      return foldCase(node.data).includes(needle) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
-    },
-  });
-  const nodes = [];
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node);
+  findUi.previewQuery = query;
+  if (manyOccurrences()) {
+    highlightPreviewInUnits(query);
+  } else {
+    markPreviewNodes(previewTextNodes(findUi.preview, foldCase(query)), query);
+    findUi.previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
+  }
+  const active = findUi.index >= 0 ? previewHitFor(findUi.index) : null;
+  if (active) active.classList.add('find-hit-active');
+}
+
+// Wraps each occurrence in the text nodes in a mark; gives the marks in document order.
+function markPreviewNodes(nodes, query) {
+  const marks = [];
   for (const node of nodes) {
     const offsets = matchOffsets(node.data, query);
+    const nodeMarks = [];
     // From the last occurrence back, so the earlier offsets still point into `node`.
     for (let k = offsets.length - 1; k >= 0; k--) {
       try {
@@ -184,13 +200,12 @@ function highlightPreview() {
         mark.className = 'find-hit';
         hitText.parentNode.replaceChild(mark, hitText);
         mark.appendChild(hitText);
+        nodeMarks.push(mark);
       } catch (err) {
         console.error('find: an occurrence in the preview could not be marked', err);
       }
     }
+    for (let k = nodeMarks.length - 1; k >= 0; k--) marks.push(nodeMarks[k]);
   }
-  findUi.previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
-  findUi.previewQuery = query;
-  const active = findUi.index >= 0 ? previewHitFor(findUi.index) : null;
-  if (active) active.classList.add('find-hit-active');
+  return marks;
 }

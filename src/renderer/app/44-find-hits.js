@@ -19,17 +19,17 @@ function occurrencesShownInPreview() {
     while (k < hidden.length && hidden[k][1] <= start) k++;
     return !(k < hidden.length && hidden[k][0] < start + length);
   });
-  return shown.filter(Boolean).length === findUi.previewHits.length ? shown : null;
+  return shown.filter(Boolean).length === previewHitCount() ? shown : null;
 }
 
 // The preview mark of occurrence `index`, or null when the preview shows it nowhere.
 // Where the preview's marks cannot be matched up, they are taken in order.
 function previewHitFor(index) {
-  if (findUi.previewHits.length === findUi.matches.length) return findUi.previewHits[index] || null;
+  if (previewHitCount() === findUi.matches.length) return previewMarkAt(index);
   const shown = occurrencesShownInPreview();
-  if (!shown) return findUi.previewHits[index] || null;
+  if (!shown) return previewMarkAt(index);
   if (!shown[index]) return null;
   let ordinal = 0;
   for (let i = 0; i < index; i++) if (shown[i]) ordinal++;
-  return findUi.previewHits[ordinal] || null;
+  return previewMarkAt(ordinal);
 }
