@@ -11,10 +11,7 @@ const { makeLongDocument } = require('./render-long-document');
 const RUNS = Number(process.env.RUNS || 9);
 const QUERY = process.env.QUERY || 'the'; // 'the': the most frequent word of the generated document
 
-const median = (xs) => {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
+const { median } = require('./median');
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 // In the page: runs `action`, returns how long it blocked and how long until the next frame

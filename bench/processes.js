@@ -23,6 +23,4 @@ function treePssKiB(pid) {
   return descendants(pid).reduce((sum, p) => sum + pssKiB(p), 0);
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-module.exports = { processStartMs, descendants, webProcesses, pssKiB, treePssKiB, median };
+module.exports = { processStartMs, descendants, webProcesses, pssKiB, treePssKiB };

@@ -10,10 +10,7 @@ const { Program, makeHome } = require('../tests/e2e/program');
 
 const RUNS = Number(process.env.RUNS || 7);
 
-const median = (xs) => {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
+const { median } = require('./median');
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 function makeFolder(home, count) {

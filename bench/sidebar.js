@@ -8,10 +8,7 @@ const { launchBrowser, openPage } = require('../tests/page/harness');
 
 const RUNS = Number(process.env.RUNS || 9);
 
-const median = (xs) => {
-  const s = xs.slice().sort((a, b) => a - b);
-  return s[Math.floor(s.length / 2)];
-};
+const { median } = require('./median');
 const ms = (x) => `${x.toFixed(1)} ms`;
 
 function listing(count) {

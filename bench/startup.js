@@ -1,7 +1,8 @@
 'use strict';
 // Start-up time and memory of the editor; see bench/startup.
 const { Program, sleep } = require('../tests/e2e/program');
-const { processStartMs, treePssKiB, median } = require('./processes');
+const { processStartMs, treePssKiB } = require('./processes');
+const { median } = require('./median');
 
 const RUNS = Number(process.env.RUNS || 5);
 (async () => {

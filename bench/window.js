@@ -23,7 +23,7 @@ const KEYS = Number(process.env.KEYS || 12);
 const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const SIZES = SIZES_KB.length ? SIZES_KB : [100, 230, 1024, 10240];
 
-const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
+const { median } = require('./median');
 const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
 
 function webProcessPssMiB(pid) {

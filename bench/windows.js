@@ -4,7 +4,8 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { Program, makeHome, sleep } = require('../tests/e2e/program');
-const { treePssKiB, median } = require('./processes');
+const { treePssKiB } = require('./processes');
+const { median } = require('./median');
 
 const RUNS = Number(process.env.RUNS || 5);
 
