@@ -1,10 +1,5 @@
 // Start-up (`boot`): registers every component's handlers, restores the stored settings and shows the first document.
 
-// Components that are not part of the page yet. Each is there once its file defines the
-// function named here; the rest of the page asks this table instead of testing functions.
-// Every component is part of the page at present.
-const optionalComponents = Object.freeze({});
-
 // Each component registers its handlers once. One that fails is reported and the
 // rest still start, so a fault in one panel does not leave the window without a
 // document.
