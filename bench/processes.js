@@ -6,9 +6,11 @@ const { descendants, webProcesses, pssKiB } = require('../tests/e2e/processes');
 
 const TICKS = 100; // USER_HZ on Linux
 
+// The wall-clock time of boot, to about 10 ms. (/proc/stat's btime is rounded to whole seconds,
+// which put every start up to a second early.)
 function bootTimeMs() {
-  const line = fs.readFileSync('/proc/stat', 'utf8').split('\n').find((l) => l.startsWith('btime '));
-  return Number(line.split(' ')[1]) * 1000;
+  const uptime = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  return Date.now() - uptime * 1000;
 }
 
 // Wall-clock start of a process, in ms since the epoch (to the clock tick).

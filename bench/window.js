@@ -1,20 +1,23 @@
 'use strict';
 // Real-window benchmark: the test variant of the program under Xvfb, with documents of
 // 100 KB, 230 KB, 1 MB and 10 MB of realistic Markdown. Prints, per size (medians):
-//   launch      process start to the launch file's text in the editor and its preview painted
+//   launch      process start to the first painted frame that shows the launch file, and to the
+//               first that shows the text area laid out with it; the page's load milestones
 //   open        a file opened in a running window: the call to the text in the editor, to the
 //               first preview frame painted, to the whole preview built; the longest time the
 //               page's main thread was blocked meanwhile (every window freezes for that long)
 //   memory      PSS of the web process after opening, and its growth over the empty window
 //   typing      real keys (xdotool) typed in the middle of the text: the engine's own edit of the
 //               text area (key-down to input event) and keystroke to painted frame
-// Run: bench/window [sizes in KB, e.g. 100 230 1024 10240]   (env RUNS, KEYS)
+//   bare window process start to the first paint of a bare WebKitGTK window (compositing off,
+//               a minimal page), measured right before each launch; the launch's ratio to it
+// Run: bench/window [sizes in KB, e.g. 100 230 1024 10240]   (env RUNS, KEYS, LAUNCH_ONLY=1, VERBOSE=1)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { execFileSync } = require('node:child_process');
-const { Program, sleep, until } = require('../tests/e2e/program');
+const { execFileSync, spawn } = require('node:child_process');
+const { Program, makeHome, environment, sleep, until } = require('../tests/e2e/program');
 const { makeLongDocument } = require('./render-long-document.js');
 const { processStartMs, webProcesses, pssKiB } = require('./processes');
 
@@ -22,6 +25,9 @@ const RUNS = Number(process.env.RUNS || 3);
 const KEYS = Number(process.env.KEYS || 12);
 const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const SIZES = SIZES_KB.length ? SIZES_KB : [100, 230, 1024, 10240];
+// LAUNCH_ONLY=1 measures the launch (and the bare window beside it) and nothing else.
+const LAUNCH_ONLY = process.env.LAUNCH_ONLY === '1';
+const BARE_WINDOW = process.env.NORVANE_BARE_WINDOW || path.resolve(__dirname, '../build/test/bench_bare_window');
 
 const { median } = require('./median');
 const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
@@ -46,23 +52,72 @@ const NEXT_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r,
 // In the page: resolves once the preview has all its blocks (a chunked first render included).
 const PREVIEW_DONE = "(typeof previewSettled === 'function' ? previewSettled() : Promise.resolve())";
 
+// In the page, from as early as it answers: checked at every frame, the first frame that shows
+// the launch file (its name in the status bar, its text in the editor) and the first one that
+// shows the text area itself laid out (it may stay out of the layout for the first frame); each
+// time taken right after that frame was painted. Also the page's own load milestones, and
+// whether the welcome text was ever in the editor.
+const LAUNCH_ON_SCREEN = (base) => `
+  const e = document.getElementById('editor');
+  const name = document.getElementById('st-file');
+  if (location.protocol !== 'norvane:' || !e || !name) return null;
+  let welcome = false;
+  const seen = {};
+  await new Promise((resolve) => {
+    const check = () => {
+      if (e.value.startsWith('# 欢迎使用')) welcome = true;
+      if (!seen.text && name.textContent === ${JSON.stringify(base)} && e.value.length > 0) {
+        seen.text = Date.now();
+        setTimeout(() => { seen.painted = Date.now(); }, 0);
+      }
+      if (seen.text && e.getClientRects().length > 0) {
+        setTimeout(() => { seen.editor = Date.now(); resolve(); }, 0);
+      } else {
+        requestAnimationFrame(check);
+      }
+    };
+    requestAnimationFrame(check);
+  });
+  const t = performance.timing;
+  return { ...seen, welcome, navigation: t.navigationStart, response: t.responseEnd,
+           domReady: t.domContentLoadedEventEnd, loaded: t.loadEventEnd };`;
+
 async function measureLaunch(file, bytes) {
-  const program = await Program.start({ args: [file] });
+  const program = await Program.start({ args: [file], untilPage: false });
   try {
     const start = processStartMs(program.child.pid);
-    const base = path.basename(file);
-    const sawWelcome = [];
-    const inEditor = await until('the launch file in the editor', async () => {
-      const r = await program.eval(`const e = document.getElementById('editor');
-        return { n: e.value.length, welcome: e.value.startsWith('# 欢迎使用'), t: Date.now(),
-                 name: document.getElementById('st-file').textContent };`);
-      if (r.welcome) sawWelcome.push(true);
-      return r.name === base && r.n > 0 ? r : null;
-    }, 180000);
-    const painted = await program.eval(`await ${NEXT_PAINT}; return Date.now();`);
-    return { text: inEditor.t - start, painted: painted - start, welcome: sawWelcome.length > 0, bytes };
+    const r = await until('the launch file on screen',
+      async () => (await program.control.evalRaw(LAUNCH_ON_SCREEN(path.basename(file)))).value, 180000);
+    const since = (t) => (t > 0 ? t - start : NaN);
+    return {
+      text: since(r.text), painted: since(r.painted), editor: since(r.editor), welcome: r.welcome, bytes,
+      navigation: since(r.navigation), response: since(r.response), domReady: since(r.domReady),
+      loaded: since(r.loaded),
+    };
   } finally {
     await program.stop();
+  }
+}
+
+// The bare WebKitGTK window (src/main/framework/gtk/bench/bare_window.cpp): process start to
+// the first frame of a minimal page, in the same private home and environment as the program.
+async function measureBareWindow() {
+  const home = makeHome();
+  const child = spawn(BARE_WINDOW, [], { env: environment(home), stdio: ['ignore', 'pipe', 'ignore'] });
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  try {
+    const start = processStartMs(child.pid);
+    let out = '';
+    child.stdout.on('data', (d) => { out += d; });
+    const painted = await until('the bare window\'s first paint', () => {
+      const m = /first-paint (\d+)/.exec(out);
+      return m && Number(m[1]);
+    }, 60000);
+    return painted - start;
+  } finally {
+    child.kill('SIGTERM');
+    await exited;
+    fs.rmSync(home, { recursive: true, force: true });
   }
 }
 
@@ -135,11 +190,15 @@ async function measureTyping(program, file) {
     const text = makeLongDocument(kb * 1024);
     fs.writeFileSync(file, text);
     const launches = [];
+    const bare = [];
     const opens = [];
     const memory = [];
     const typing = [];
     for (let run = 0; run < RUNS; run++) {
+      // The bare window and the launch one right after the other, in the same conditions.
+      bare.push(await measureBareWindow());
       launches.push(await measureLaunch(file, text.length));
+      if (LAUNCH_ONLY) continue;
       const program = await Program.start();
       try {
         await sleep(500);
@@ -156,8 +215,17 @@ async function measureTyping(program, file) {
     const pick = (list, key) => median(list.map((x) => x[key]));
     const mib = (x) => `${x.toFixed(0)} MiB`;
     console.log(`\n${kb} KB (${(Buffer.byteLength(text) / 1048576).toFixed(2)} MiB):`);
-    console.log(`  launch   text in editor ${ms(pick(launches, 'text'))}, painted ${ms(pick(launches, 'painted'))}` +
+    console.log(`  launch   document on screen (painted) ${ms(pick(launches, 'painted'))}, bare window's first paint ` +
+      `${ms(median(bare))}: ×${(pick(launches, 'painted') / median(bare)).toFixed(2)}` +
       `${launches.some((l) => l.welcome) ? ', WELCOME SHOWN FIRST' : ''}`);
+    console.log(`           page requested ${ms(pick(launches, 'navigation'))}, index.html in ${ms(pick(launches, 'response'))}, ` +
+      `DOM ready ${ms(pick(launches, 'domReady'))}, loaded ${ms(pick(launches, 'loaded'))}, ` +
+      `text in editor ${ms(pick(launches, 'text'))}, text area laid out and painted ${ms(pick(launches, 'editor'))}`);
+    if (process.env.VERBOSE === '1') {
+      const each = (key) => launches.map((l) => l[key].toFixed(0)).join(', ');
+      console.log(`           runs: painted ${each('painted')}; text area ${each('editor')}; bare ${bare.map((b) => b.toFixed(0)).join(', ')}`);
+    }
+    if (LAUNCH_ONLY) continue;
     console.log(`  open     text in editor ${ms(pick(opens, 'text'))}, first preview painted ${ms(pick(opens, 'painted'))}, ` +
       `whole preview ${ms(pick(opens, 'whole'))}, longest block ${ms(pick(opens, 'stall'))}`);
     console.log(`  memory   web process ${mib(pick(memory, 'after'))} after opening (+${mib(pick(memory, 'growth'))}, ` +

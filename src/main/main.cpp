@@ -62,7 +62,8 @@ int main() {
       .on_window_event(close_requested_hook)
       .on_window_event(editor_windows_window_event)
       .on_listen(editor_windows_listen)
-      .on_listen(close_listener_hook);
+      .on_listen(close_listener_hook)
+      .on_listen(launch_file_listen_hook);
 
   std::optional<AppContext> context;
   run_on_thread_with_stack(8u << 20, [&] { context = build_app_context(PageFiles(page_file_table())); });

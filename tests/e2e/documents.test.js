@@ -78,6 +78,22 @@ test('a file that starts with a byte-order mark keeps it when an edit is saved',
   assert.deepEqual(fs.readFileSync(file), Buffer.from('\ufeff# 标题\r\nword'));
 });
 
+test('a long launch file: after its first screen the text area holds the whole text, has the keys and the caret at its start', async (t) => {
+  const home = makeHome();
+  const file = path.join(home, 'long.md');
+  const text = Array.from({ length: 4000 }, (_, i) => (i % 50 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 some text`)).join('\n');
+  fs.writeFileSync(file, text);
+  const program = await Program.start({ home, args: [file] });
+  t.after(() => program.stop());
+  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('long.md')).length === 1 && windowsTitled(TITLE('long.md')));
+  await until('the text area with the focus', () => program.eval("return document.activeElement.id === 'editor' && editorEl.offsetHeight > 0"));
+  assert.deepEqual(await program.eval(`const copy = document.getElementById('editor-first-screen');
+    return [editorEl.selectionStart, editorEl.selectionEnd, copy.hidden, copy.textContent]`), [0, 0, true, '']);
+  xdotool('windowfocus', '--sync', id);
+  xdotool('type', '--delay', 30, 'ab');
+  await until('the typed keys', async () => (await documents(program)).text === `ab${text}`);
+});
+
 test('a later launch with a file opens it in window "main" only, and ends', async (t) => {
   const home = makeHome();
   const first = path.join(home, 'first.md');

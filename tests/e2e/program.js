@@ -133,4 +133,4 @@ async function startEditing(t, name, bytes) {
   return { program, file, id };
 }
 
-module.exports = { Program, makeHome, until, sleep, windowsTitled, startEditing };
+module.exports = { Program, makeHome, environment, until, sleep, windowsTitled, startEditing };

@@ -72,8 +72,14 @@ TEST_F(HooksTest, OnlyMainIsToldOfAStartUpFileAndOnlyUntilItWasAnnounced) {
   EXPECT_FALSE(launch_file_coming(WindowRef{"win-1"}, with_file));
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog", p("folder")}));
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog"}));
-  // After the first finished load a reload of "main" waits for nothing.
-  page_load_hook(*app, WindowRef{"main"}, PageLoadStage::Finished);
+  // Neither another window's listener, another event nor a load that only started announces it.
+  launch_file_listen_hook(*app, WindowRef{"win-1"}, "open-external");
+  launch_file_listen_hook(*app, WindowRef{"main"}, "close-confirm");
+  page_load_hook(*app, WindowRef{"main"}, PageLoadStage::Started);
+  EXPECT_TRUE(launch_file_coming(WindowRef{"main"}, with_file));
+  // Once "main" listens for the announcement it is made (the first finished load would make it
+  // otherwise): a reload of "main" waits for nothing.
+  launch_file_listen_hook(*app, WindowRef{"main"}, "open-external");
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, with_file));
 }
 

@@ -63,6 +63,7 @@ function updateFileLabel() {
 // Loads a text as the clean baseline; callers set the path, name and mark.
 function setEditorText(text, eol, bom) {
   const value = text === undefined || text === null ? '' : String(text);
+  standInForEditor(value);
   editorEl.value = value;
   state.eol = eol === '\r\n' ? '\r\n' : '\n';
   state.bom = bom === true;

@@ -43,7 +43,7 @@ function fillPreviewFrom(blocks, from) {
   previewShown.blocks = blocks.slice(0, from);
   previewFill.blocks = blocks;
   previewFill.next = from;
-  appendPreviewParts(FILL_FIRST_CHARS, Infinity);
+  appendPreviewParts(firstScreenHeld() ? firstScreenPreviewChars() : FILL_FIRST_CHARS, Infinity);
   if (previewFill.next < blocks.length) previewFill.timer = setTimeout(continuePreviewFill, 0);
   else finishPreviewFill();
 }
@@ -68,7 +68,7 @@ function appendPreviewParts(chars, deadline) {
     const from = previewFill.next;
     let to = from;
     let size = 0;
-    while (to < blocks.length && size < FILL_SLICE_CHARS) size += blocks[to++].length;
+    while (to < blocks.length && size < Math.min(FILL_SLICE_CHARS, left)) size += blocks[to++].length;
     const part = document.createElement('template');
     part.innerHTML = (from > 0 ? '\n' : '') + blocks.slice(from, to).join('\n');
     previewEl.appendChild(part.content);

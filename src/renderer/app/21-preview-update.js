@@ -85,7 +85,7 @@ function showPreviewHtml(html) {
   stopPreviewFill();
   const old = previewShown.blocks;
   if (!blocks || !previewStillShows(old)) {
-    if (!blocks || html.length <= FILL_FROM_CHARS) {
+    if (!blocks || html.length <= (firstScreenHeld() ? firstScreenPreviewChars() : FILL_FROM_CHARS)) {
       replaceWholePreview(html, blocks);
     } else {
       previewEl.textContent = '';

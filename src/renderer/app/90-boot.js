@@ -86,7 +86,10 @@ async function launchFileOpened() {
 }
 
 async function showFirstDocument() {
+  holdFirstScreen(api.launchFileComing);
   await launchFileOpened();
+  holdFirstScreen(false);
+  await firstScreenReleased();
   if (documentArrivedDuringBoot()) {
     if (state.tabs.length === 0) {
       // Opened in place, without a tab record yet: give it one so the tab logic has it.

@@ -30,11 +30,19 @@ const std::string* first_file_argument(const std::vector<std::string>& args) {
   return nullptr;
 }
 
+void announce_launch_file_once(App& app) {
+  if (launch_file_flag.complete()) return;
+  run_once(launch_file_flag, [&app] { open_launch_file(app, command_line_arguments()); });
+}
+
 }  // namespace
 
 void page_load_hook(App& app, const WindowRef&, PageLoadStage stage) {
-  if (stage != PageLoadStage::Finished || launch_file_flag.complete()) return;
-  run_once(launch_file_flag, [&app] { open_launch_file(app, command_line_arguments()); });
+  if (stage == PageLoadStage::Finished) announce_launch_file_once(app);
+}
+
+void launch_file_listen_hook(App& app, const WindowRef& window, const std::string& event) {
+  if (window.label == "main" && event == "open-external") announce_launch_file_once(app);
 }
 
 void open_launch_file(App& app, const std::vector<std::string>& args) {
@@ -42,8 +50,8 @@ void open_launch_file(App& app, const std::vector<std::string>& args) {
 }
 
 bool launch_file_coming(const WindowRef& window, const std::vector<std::string>& args) {
-  // The announcement reaches the pages at the first finished load: at start-up only
-  // window "main" exists, and once announced nothing more is coming.
+  // The announcement reaches the pages once "main" listens for it, at the latest at the first
+  // finished load: at start-up only window "main" exists, and once announced nothing more is coming.
   return window.label == "main" && !launch_file_flag.complete() && first_file_argument(args) != nullptr;
 }
 

@@ -8,8 +8,14 @@
 
 namespace norvane {
 
-// At the first finished page load in the process, announces the start-up file.
+// At the first finished page load in the process, announces the start-up file (unless the
+// listen hook already did).
 void page_load_hook(App& app, const WindowRef& window, PageLoadStage stage);
+
+// Announces the start-up file as soon as window "main"'s page listens for "open-external",
+// while its scripts still start: start-up then reads the file without waiting for the
+// whole page to load. Once only, like the page-load hook.
+void launch_file_listen_hook(App& app, const WindowRef& window, const std::string& event);
 
 // Announces the first start-up argument that names a regular file, if any.
 void open_launch_file(App& app, const std::vector<std::string>& args);
