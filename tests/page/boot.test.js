@@ -251,8 +251,8 @@ test('without the host API the page shows only its markup and loads no document'
   }, { consoleErrors: ['hostApi'] });
 });
 
-// Notes, at every frame, whether the text area was laid out and whether the plain copy of
-// the first screen stood in for it.
+// Notes, at every frame, whether the text area was laid out, whether the plain copy of the
+// first screen stood in for it, and how many blocks the preview held.
 function recordFrames(page) {
   return page.addInitScript(() => {
     window.__frames = [];
@@ -261,7 +261,7 @@ function recordFrames(page) {
       const copy = document.getElementById('editor-first-screen');
       if (editor) {
         window.__frames.push({ value: editor.value.length, editorShown: getComputedStyle(editor).display !== 'none',
-          copy: copy && !copy.hidden ? copy.textContent : null });
+          copy: copy && !copy.hidden ? copy.textContent : null, blocks: document.getElementById('preview').childElementCount });
       }
       requestAnimationFrame(note);
     };
@@ -269,7 +269,7 @@ function recordFrames(page) {
   });
 }
 
-test('a long start-up file shows its first screen in a plain copy for one frame, then the text area takes over', async () => {
+test('a long start-up file shows its first screen in a plain copy first, then the text area takes over', async () => {
   const long = Array.from({ length: 3000 }, (_, i) => (i % 40 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 text`)).join('\n');
   for (const [name, text, standIn] of [['long.md', long, true], ['short.md', '# 启动文件\n\n短文本', false]]) {
     const host = { startup: { launchFile: true }, files: { [`/notes/${name}`]: text } };
@@ -282,21 +282,23 @@ test('a long start-up file shows its first screen in a plain copy for one frame,
         const ed = document.getElementById('editor');
         const copy = document.getElementById('editor-first-screen');
         return {
-          first: withText[0], standIns: withText.filter((f) => f.copy !== null).length,
+          first: withText[0],
           value: ed.value, caret: [ed.selectionStart, ed.selectionEnd], editorShown: getComputedStyle(ed).display !== 'none',
           copy: copy ? [copy.hidden, copy.textContent] : null, previewExact: document.getElementById('preview').innerHTML === MD.render(ed.value),
+          blocks: document.getElementById('preview').childElementCount,
         };
       });
       assert.equal(seen.value, text);
       assert.deepEqual([seen.caret, seen.editorShown, seen.previewExact], [[0, 0], true, true]);
       assert.deepEqual(seen.copy, standIn ? [true, ''] : null);
       if (standIn) {
-        // The first frame with the text shows the copy of its first lines, the text area out of the layout.
+        // The first frame with the text shows the copy of its first lines, the text area out of the
+        // layout, and the preview's first blocks only.
         assert.equal(seen.first.editorShown, false);
+        assert.ok(seen.first.blocks > 0 && seen.first.blocks < seen.blocks / 4, `${seen.first.blocks} of ${seen.blocks} blocks`);
         assert.ok(seen.first.copy.length > 100 && text.startsWith(seen.first.copy + '\n'), seen.first.copy.slice(-40));
-        assert.equal(seen.standIns, 1);
       } else {
-        assert.deepEqual([seen.first.editorShown, seen.standIns], [true, 0]);
+        assert.deepEqual([seen.first.editorShown, seen.first.copy], [true, null]);
       }
     });
   }

@@ -15,6 +15,16 @@ const FILL_TASK_MS = 8; // work per task before the window gets its turn again
 
 const previewFill = { blocks: null, next: 0, timer: 0, waiters: [] };
 
+// While start-up shows a launch file's first screen, a preview longer than a screen goes in by
+// parts too, and its first part is a screen.
+function previewFillFrom() {
+  return firstScreenHeld() ? firstScreenPreviewChars() : FILL_FROM_CHARS;
+}
+
+function previewFillFirst() {
+  return firstScreenHeld() ? firstScreenPreviewChars() : FILL_FIRST_CHARS;
+}
+
 // Resolves once the preview holds every block of the last render.
 function previewSettled() {
   if (!previewFill.blocks) return Promise.resolve();
@@ -43,7 +53,7 @@ function fillPreviewFrom(blocks, from) {
   previewShown.blocks = blocks.slice(0, from);
   previewFill.blocks = blocks;
   previewFill.next = from;
-  appendPreviewParts(firstScreenHeld() ? firstScreenPreviewChars() : FILL_FIRST_CHARS, Infinity);
+  appendPreviewParts(previewFillFirst(), Infinity);
   if (previewFill.next < blocks.length) previewFill.timer = setTimeout(continuePreviewFill, 0);
   else finishPreviewFill();
 }

@@ -85,7 +85,7 @@ function showPreviewHtml(html) {
   stopPreviewFill();
   const old = previewShown.blocks;
   if (!blocks || !previewStillShows(old)) {
-    if (!blocks || html.length <= (firstScreenHeld() ? firstScreenPreviewChars() : FILL_FROM_CHARS)) {
+    if (!blocks || html.length <= previewFillFrom()) {
       replaceWholePreview(html, blocks);
     } else {
       previewEl.textContent = '';
@@ -116,7 +116,7 @@ function showPreviewHtml(html) {
   else range.setEnd(previewEl, previewEl.childNodes.length);
   range.deleteContents();
   // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.
-  if (s === 0 && blocksLength(blocks, p, newEnd) > FILL_FROM_CHARS) {
+  if (s === 0 && blocksLength(blocks, p, newEnd) > previewFillFrom()) {
     fillPreviewFrom(blocks, p);
     return;
   }
