@@ -1,5 +1,8 @@
 #include "framework/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace norvane::utf8 {
 namespace {
 
@@ -7,7 +10,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Length of the valid sequence starting at `i`, or the length of the maximal
 // invalid prefix (at least 1) with `valid` set to false.
-std::size_t next_sequence(std::string_view s, std::size_t i, bool& valid) {
+// Inline: validating a whole document calls it for every non-ASCII character.
+inline std::size_t next_sequence(std::string_view s, std::size_t i, bool& valid) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
   valid = true;
@@ -71,6 +75,12 @@ std::string_view first_characters(std::string_view s, std::size_t count) {
 bool is_valid(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Runs of ASCII, most of a typical document, are checked eight bytes at a time.
+    for (std::uint64_t word = 0; i + 8 <= s.size(); i += 8) {
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) != 0) break;
+    }
+    if (i == s.size()) break;
     bool valid = false;
     i += next_sequence(s, i, valid);
     if (!valid) return false;
