@@ -1,7 +1,8 @@
 #include "framework/utf8.hpp"
 
-#include <cstdint>
-#include <cstring>
+#if NORVANE_SIMDJSON
+#include <simdjson.h>
+#endif
 
 namespace norvane::utf8 {
 namespace {
@@ -73,19 +74,19 @@ std::string_view first_characters(std::string_view s, std::size_t count) {
 }
 
 bool is_valid(std::string_view s) {
+#if NORVANE_SIMDJSON
+  // A whole document is checked on every read and save: with the processor's vector
+  // instructions, about ten times faster than the loop below (which Windows keeps).
+  return simdjson::validate_utf8(s.data(), s.size());
+#else
   std::size_t i = 0;
   while (i < s.size()) {
-    // Runs of ASCII, most of a typical document, are checked eight bytes at a time.
-    for (std::uint64_t word = 0; i + 8 <= s.size(); i += 8) {
-      std::memcpy(&word, s.data() + i, 8);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-    }
-    if (i == s.size()) break;
     bool valid = false;
     i += next_sequence(s, i, valid);
     if (!valid) return false;
   }
   return true;
+#endif
 }
 
 }  // namespace norvane::utf8
