@@ -1,6 +1,7 @@
 // The host's script API, `hostApi`, injected into the top frame of every page
-// before the page's own scripts. Commands and events travel as JSON text; the
-// host fills in the init marker below with this window's label and the page token.
+// before the page's own scripts. Commands and events travel as JSON text (a document's
+// text beside it, see `send`); the host fills in the init marker below with this
+// window's label and the page token.
 (() => {
   'use strict';
   if (window.hostApi) return;
@@ -68,7 +69,8 @@
     }, true);
   }
 
-  // From this length on, a text argument travels beside the JSON (WebKit only).
+  // From this length on, a text argument travels beside the JSON (WebKit only); shorter
+  // ones cost too little to be worth a second part.
   const LONG_TEXT = 16384;
 
   // The argument whose text goes beside the message's JSON: the longest text long enough.
