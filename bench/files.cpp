@@ -1,5 +1,6 @@
 // Times read_text_file, save_file and read_dir through the command path (the page's
-// message parsed, the command run, its answer turned into the JSON the page gets)
+// message read, the command run, its answer turned into what the page gets; a document's
+// text travels beside the JSON both ways, as between the program's page and host)
 // next to the plain cost of the same bytes: `cat FILE > /dev/null`, `cat FILE > OTHER`
 // and `ls -f FOLDER`. Usage: bench_files [scratch folder]   (default: $TMPDIR or /tmp)
 #include "app/commands/dispatcher.hpp"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -85,24 +87,31 @@ struct Bench {
     double answer = 0;   // of it: the answer turned into JSON text for the page
   };
 
-  // One call as the page makes it. The message text is built beforehand (that is the
-  // page's work); the path parses it, runs the command and writes the answer's JSON.
-  Timing time_call(const std::string& command, const Json& args) {
+  // One call as the page makes it: the argument `long_arg` (a document's text) travels
+  // beside the message's JSON. The message is made beforehand (that is the page's work);
+  // the path reads it, runs the command and writes the answer as the page takes it apart.
+  Timing time_call(const std::string& command, const Json& args, const char* long_arg = nullptr) {
     Timing t;
     // The token first, as the page's own API writes it: only such a message is trusted.
-    const std::string message =
-        norvane::to_json_text(Json{{"token", app->page_token()}, {"cmd", command}, {"args", args}});
-    std::string answer_text;
+    Json head = {{"token", app->page_token()}, {"cmd", command}, {"args", args}};
+    std::optional<std::string> long_text;
+    if (long_arg != nullptr) {
+      long_text = args.at(long_arg).get<std::string>();
+      head["args"].erase(long_arg);
+      head["longText"] = long_arg;
+    }
+    const std::string message = norvane::to_json_text(head);
+    std::string envelope;
+    std::optional<norvane::LongText> beside;
     auto start = Clock::now();
-    app->page_message(norvane::WindowRef{"main"}, true, message,
-                      [&](Answer a) { answer_text = norvane::answer_value_text(std::move(a)); });
+    app->page_message(
+        norvane::WindowRef{"main"}, true, message,
+        [&](Answer a) { envelope = norvane::answer_envelope(std::move(a), beside); }, std::move(long_text));
     t.total = seconds_since(start);
-    if (answer_text.rfind("{\"ok\":true", 0) != 0) {
-      std::fprintf(stderr, "%s failed: %.200s\n", command.c_str(), answer_text.c_str());
+    if (envelope.rfind("{\"ok\":true,\"value\":{\"ok\":true", 0) != 0) {
+      std::fprintf(stderr, "%s failed: %.200s\n", command.c_str(), envelope.c_str());
       std::exit(1);
     }
-    answer_text.clear();
-    answer_text.shrink_to_fit();
 
     // The same call in parts: the command on its own, then the answer's text.
     Answer answer = Answer::value_of(nullptr);
@@ -112,7 +121,7 @@ struct Bench {
     norvane::command_dispatcher(inv);
     t.command = seconds_since(start);
     start = Clock::now();
-    answer_text = norvane::answer_value_text(std::move(answer));
+    envelope = norvane::answer_envelope(std::move(answer), beside);
     t.answer = seconds_since(start);
     return t;
   }
@@ -145,8 +154,8 @@ int main(int argc, char** argv) {
   }
   Bench bench;
 
-  std::printf("Median of several runs, page cache warm. The command path: the page's message parsed,\n"
-              "the command run, its answer written as JSON text. save_file flushes the file to disk.\n");
+  std::printf("Median of several runs, page cache warm. The command path: the page's message read,\n"
+              "the command run, its answer written for the page. save_file flushes the file to disk.\n");
   // 16 MB: just under the largest file the host reads (16 MiB).
   for (const std::size_t mb : {1, 10, 16}) {
     for (const std::string eol : {"\n", "\r\n"}) {
@@ -170,7 +179,7 @@ int main(int argc, char** argv) {
       for (int i = 0; i < runs; ++i) {
         plain_write.push_back(time_shell("cat '" + path + "' > '" + copy + "'"));
         plain_sync.push_back(time_shell("cat '" + path + "' > '" + copy + "' && sync '" + copy + "'"));
-        save.push_back(bench.time_call("save_file", args));
+        save.push_back(bench.time_call("save_file", args, "content"));
       }
       report("save_file " + label, median(save), median(plain_write), "cat > file");
       report("", median(save), median(plain_sync), "cat > file; sync");

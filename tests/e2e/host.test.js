@@ -77,6 +77,29 @@ test('the host foundation', async (t) => {
     assert.deepEqual(raw.value, { ok: false, error: 'Command app_version not allowed by ACL' });
   });
 
+  await t.test("a document's text travels beside the JSON both ways, byte for byte", async () => {
+    const file = path.join(program.home, 'long.md');
+    // Long enough to travel beside; with what JSON must escape, a NUL and a lone surrogate.
+    const line = 'q" b\\ \t 中文 😀 \0 \u2028 end\n';
+    const result = await program.eval(`
+      const text = ${JSON.stringify(line)}.repeat(2000) + '\\uD800';
+      const saved = await hostApi.invoke('write_text_file', { path: ${JSON.stringify(file)}, content: text, eol: '\\r\\n' });
+      const read = await hostApi.invoke('read_text_file', { path: ${JSON.stringify(file)} });
+      return { saved, read, same: read.text === text.slice(0, -1) + '\\uFFFD' };`);
+    assert.equal(result.saved.ok, true);
+    assert.deepEqual(Object.keys(result.read), ['ok', 'path', 'name', 'text', 'eol']);
+    assert.equal(result.read.eol, '\r\n');
+    assert.equal(result.same, true);
+    assert.deepEqual(fs.readFileSync(file), Buffer.from(line.replace('\n', '\r\n').repeat(2000) + '\uFFFD'));
+    // A text beside a message that does not come through the injected API is refused too.
+    const raw = await program.control.evalRaw(`
+      const reply = await window.webkit.messageHandlers.norvane.postMessage([
+        JSON.stringify({ cmd: 'write_text_file', args: { path: ${JSON.stringify(file)}, eol: '\\n' }, longText: 'content' }), 'x']);
+      return JSON.parse(reply);`);
+    assert.deepEqual(raw.value, { ok: false, error: 'Command write_text_file not allowed by ACL' });
+    assert.equal(fs.readFileSync(file).length, Buffer.byteLength(line.replace('\n', '\r\n').repeat(2000) + '\uFFFD'));
+  });
+
   await t.test('events reach every window, the sender included', async () => {
     assert.equal((await program.control.openWindow('win-1')).ok, true);
     await program.waitForPage('win-1');

@@ -115,7 +115,7 @@ void send_command(App& app, const std::string& window, const std::string& comman
   const Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
   app.page_message(WindowRef{window}, true, to_json_text(message), [answer = std::move(answer)](Answer a) mutable {
     // An answer written as JSON text is read back, so that tests compare values alike.
-    if (!a.value_text.empty()) a.value = Json::parse(a.value_text);
+    if (!a.value_text.empty()) a.value = Json::parse(answer_value_text(Answer(a)));
     answer(std::move(a));
   });
 }

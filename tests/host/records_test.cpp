@@ -8,7 +8,7 @@ namespace norvane {
 namespace {
 
 // The text the page receives for a record.
-std::string file_result_json(FileResult r) { return to_json_text(r); }
+std::string file_result_json(FileResult r) { return answer_value_text(file_result_answer(std::move(r))); }
 std::string folder_result_json(FolderResult r) { return to_json_text(to_json(std::move(r))); }
 
 TEST(LastPathComponent, FollowsThePathRulesNotBasename) {

@@ -29,5 +29,20 @@ TEST(Utf8, ReplacesEachMaximalInvalidSubsequenceOnce) {
   }
 }
 
+TEST(Utf8, ChecksALongTextThroughout) {
+  // Long enough for the checker's wide steps: a fault at any place is found.
+  const std::string line = std::string("text 中文 😀 \0 ", 19) + "\xC3\xA9\n";
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += line;
+  EXPECT_TRUE(utf8::is_valid(text));
+  for (const std::string fault : {"\xFF", "\xC3", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC0\xAF"}) {
+    for (const std::size_t at : {std::size_t{0}, std::size_t{63}, std::size_t{64}, text.size() / 2 + 1, text.size()}) {
+      std::string broken = text;
+      broken.insert(at, fault);
+      EXPECT_FALSE(utf8::is_valid(broken)) << at;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvane

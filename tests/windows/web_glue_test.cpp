@@ -2,6 +2,8 @@
 // check on a message's source, and the text that travels between host and page.
 #include "framework/win32/web_glue.hpp"
 
+#include "framework/invocation.hpp"
+
 #include <gtest/gtest.h>
 
 namespace norvane::win32 {
@@ -45,9 +47,13 @@ TEST(WebGlue, PostedMessagesCarryARequestNumberOrADrop) {
 }
 
 TEST(WebGlue, AnswersAndEventsAreJsonThePageReads) {
-  EXPECT_EQ(answer_json("3", true, Json{{"a", "中\"</script>"}}),
+  EXPECT_EQ(answer_json("3", true, answer_value_text(Answer::value_of(Json{{"a", "中\"</script>"}}))),
             "{\"answer\":3,\"ok\":true,\"value\":{\"a\":\"中\\\"</script>\"}}");
-  EXPECT_EQ(answer_json("4", false, "文件不存在"), "{\"answer\":4,\"ok\":false,\"value\":\"文件不存在\"}");
+  EXPECT_EQ(answer_json("4", false, answer_value_text(Answer::rejection("文件不存在"))),
+            "{\"answer\":4,\"ok\":false,\"value\":\"文件不存在\"}");
+  // A written answer, a document's text in its place.
+  EXPECT_EQ(answer_json("5", true, answer_value_text(Answer::written_value("{\"text\":null}", LongText{"text", 8, "a\nb"}))),
+            "{\"answer\":5,\"ok\":true,\"value\":{\"text\":\"a\\nb\"}}");
   const std::string event = event_json("menu\"x", "{\"p\":[1,null]}");
   EXPECT_EQ(Json::parse(event), (Json{{"event", "menu\"x"}, {"payload", {{"p", {1, nullptr}}}}}));
   // A name that is not valid UTF-8 still makes valid JSON.

@@ -86,12 +86,12 @@ void App::run() {
 }
 
 void App::page_message(const WindowRef& window, bool own_origin, const std::string& message_json,
-                       AnswerSink sink) {
+                       AnswerSink sink, std::optional<std::string> long_text) {
   // Answers may come from a worker thread; the page is only ever answered on the main thread.
   AnswerSink on_main_sink = [this, sink = std::move(sink)](Answer answer) {
     on_main([sink, answer = std::move(answer)]() mutable { sink(std::move(answer)); });
   };
-  auto read = read_page_message(message_json, own_origin, page_token_);
+  auto read = read_page_message(message_json, own_origin, page_token_, std::move(long_text));
   if (!read.ok()) {
     on_main_sink(Answer::rejection(read.error()));
     return;

@@ -105,8 +105,9 @@ class App {
 
   // --- reported by the platform, on the main thread ---
   // A message from a page. `own_origin`: the sending view shows the program's own page.
+  // `long_text`: the text the page sent beside the message's JSON (see read_page_message).
   void page_message(const WindowRef& window, bool own_origin, const std::string& message_json,
-                    AnswerSink sink);
+                    AnswerSink sink, std::optional<std::string> long_text = std::nullopt);
   void page_load(const WindowRef& window, PageLoadStage stage);
   // The start-up facts for a window's page (an object, empty without a hook).
   Json page_facts(const WindowRef& window) const;

@@ -1,6 +1,7 @@
 // The host's script API, `hostApi`, injected into the top frame of every page
-// before the page's own scripts. Commands and events travel as JSON text; the
-// host fills in the init marker below with this window's label and the page token.
+// before the page's own scripts. Commands and events travel as JSON text (a document's
+// text beside it, see `send`); the host fills in the init marker below with this
+// window's label and the page token.
 (() => {
   'use strict';
   if (window.hostApi) return;
@@ -13,12 +14,17 @@
   const wellFormed = (key, value) =>
     typeof value === 'string' && typeof value.toWellFormed === 'function' ? value.toWellFormed() : value;
 
-  // WebKit answers each message itself. WebView2 carries messages one way only: each
-  // request gets a number, and the host posts the answer and every event back as JSON.
+  // WebKit answers each message itself, and carries a document's text beside the JSON
+  // both ways: [JSON text, long text], the JSON naming the member the text fills
+  // ("longText"), so that neither side escapes, parses or copies it as JSON.
+  // WebView2 carries messages one way only: each request gets a number, and the host
+  // posts the answer and every event back as JSON.
   let send;
   if (webkitChannel) {
-    send = (text) => webkitChannel.postMessage(text).then((reply) => {
-      const answer = JSON.parse(reply);
+    send = (message) => webkitChannel.postMessage(message).then((reply) => {
+      const [head, longText] = Array.isArray(reply) ? reply : [reply];
+      const answer = JSON.parse(head);
+      if (answer.ok && typeof answer.longText === 'string') answer.value[answer.longText] = longText;
       return { ok: answer.ok, value: answer.ok ? answer.value : answer.error };
     });
   } else {
@@ -63,14 +69,39 @@
     }, true);
   }
 
+  // From this length on, a text argument travels beside the JSON (WebKit only); shorter
+  // ones cost too little to be worth a second part.
+  const LONG_TEXT = 16384;
+
+  // The argument whose text goes beside the message's JSON: the longest text long enough.
+  function longTextArgument(args) {
+    if (!webkitChannel || !args || typeof args !== 'object' || Array.isArray(args)) return null;
+    let longest = null;
+    for (const [key, value] of Object.entries(args)) {
+      if (typeof value === 'string' && value.length >= LONG_TEXT && (!longest || value.length > args[longest].length)) {
+        longest = key;
+      }
+    }
+    return longest;
+  }
+
+  function message(cmd, args) {
+    const request = { token: init.token, cmd: String(cmd), args: args === undefined ? {} : args };
+    const key = longTextArgument(args);
+    if (key === null) return JSON.stringify(request, wellFormed);
+    const rest = Object.assign({}, args);
+    delete rest[key];
+    return [JSON.stringify(Object.assign(request, { args: rest, longText: key }), wellFormed), wellFormed(key, args[key])];
+  }
+
   function invoke(cmd, args) {
-    let text;
+    let posted;
     try {
-      text = JSON.stringify({ token: init.token, cmd: String(cmd), args: args === undefined ? {} : args }, wellFormed);
+      posted = message(cmd, args);
     } catch (e) {
       return Promise.reject(String(e && e.message ? e.message : e));
     }
-    return send(text).then((answer) => {
+    return send(posted).then((answer) => {
       if (answer.ok) return answer.value;
       throw answer.value;
     });

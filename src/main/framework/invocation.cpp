@@ -130,7 +130,27 @@ WindowRef command_arg_window(const Invocation& inv) { return inv.window(); }
 App& command_arg_app(const Invocation& inv) { return inv.app(); }
 
 std::string answer_value_text(Answer&& answer) {
-  return answer.value_text.empty() ? to_json_text(answer.value) : std::move(answer.value_text);
+  if (answer.value_text.empty()) return to_json_text(answer.value);
+  if (!answer.long_text) return std::move(answer.value_text);
+  const std::string_view written = answer.value_text;
+  const std::size_t at = answer.long_text->at;
+  std::string text(written.substr(0, at));
+  append_json_string(text, answer.long_text->text);
+  text += written.substr(at + 4);  // after the `null` that held the place
+  return text;
+}
+
+std::string answer_envelope(Answer&& answer, std::optional<LongText>& beside) {
+  beside = std::move(answer.long_text);
+  answer.long_text.reset();
+  std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+  envelope += answer_value_text(std::move(answer));
+  if (beside) {
+    envelope += ",\"longText\":";
+    append_json_string(envelope, beside->member);
+  }
+  envelope += '}';
+  return envelope;
 }
 
 void answer_command(Invocation& inv, Answer answer) { inv.answer(std::move(answer)); }

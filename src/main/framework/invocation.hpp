@@ -22,6 +22,15 @@ struct WindowRef {
   std::string label;
 };
 
+// A document's text inside a written answer, kept out of its JSON text: neither side
+// then escapes or parses it. The JSON holds `null` at byte `at`, as the value of the
+// member `member`, where the text belongs.
+struct LongText {
+  std::string member;
+  std::size_t at = 0;
+  std::string text;  // valid UTF-8
+};
+
 // What settles the page's promise: a JSON value, or a rejection whose value is a text.
 struct Answer {
   bool ok;
@@ -29,13 +38,22 @@ struct Answer {
   // When not empty: the value, already written as JSON text (`value` is then unused).
   // A large answer is written once where it is made, off the main thread.
   std::string value_text = {};
+  std::optional<LongText> long_text = {};  // only beside a written value
   static Answer value_of(Json v) { return {true, std::move(v), {}}; }
-  static Answer written_value(std::string json_text) { return {true, Json(), std::move(json_text)}; }
+  static Answer written_value(std::string json_text, std::optional<LongText> long_text = std::nullopt) {
+    return {true, Json(), std::move(json_text), std::move(long_text)};
+  }
   static Answer rejection(std::string text) { return {false, Json(std::move(text)), {}}; }
 };
 
-// The answer's value as the JSON text the page receives (a written one is moved out).
+// The answer's value as one JSON text, a long text written into its place (a written
+// value is moved out).
 std::string answer_value_text(Answer&& answer);
+
+// The answer as a page takes it apart: `{"ok":true,"value":…}` or `{"ok":false,"error":…}`,
+// and when a long text travels beside, `"longText"` naming the value's member it fills;
+// that text is moved to `beside`.
+std::string answer_envelope(Answer&& answer, std::optional<LongText>& beside);
 
 using AnswerSink = std::function<void(Answer)>;
 

@@ -1,5 +1,7 @@
 #include "framework/page_message.hpp"
 
+#include "framework/utf8.hpp"
+
 namespace norvane {
 namespace {
 
@@ -57,7 +59,8 @@ std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_de
   return result;
 }
 
-Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token) {
+Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token,
+                                      std::optional<std::string> long_text) {
   PageMessage message;
   message.trusted = sent_by_own_page(text, own_origin, token);
   std::optional<Json> parsed = parse_json_bounded(text, kMaxMessageDepth);
@@ -70,6 +73,14 @@ Result<PageMessage> read_page_message(std::string_view text, bool own_origin, st
   } else {
     message.args = Json::object();
   }
+  const auto named = parsed->find("longText");
+  if (named == parsed->end() && !long_text) return message;
+  // Both or neither; the text never replaces an argument the JSON holds.
+  if (named == parsed->end() || !long_text || !named->is_string() || !message.args.is_object() ||
+      message.args.contains(named->get_ref<const std::string&>()) || !utf8::is_valid(*long_text)) {
+    return Failure{kMalformedMessage};
+  }
+  message.args[named->get<std::string>()] = Json(std::move(*long_text));
   return message;
 }
 

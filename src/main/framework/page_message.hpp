@@ -39,7 +39,10 @@ bool is_on_origin(std::string_view uri, std::string_view origin);
 std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_depth);
 
 // The message `{"token":…,"cmd":…,"args":…}` as the framework acts on it, or the
-// rejection text kMalformedMessage.
-Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token);
+// rejection text kMalformedMessage. A document's text may travel beside the JSON as
+// `long_text`: the message then names the argument it fills, `"longText":"content"`,
+// and holds no such argument itself; the text must be valid UTF-8.
+Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token,
+                                      std::optional<std::string> long_text = std::nullopt);
 
 }  // namespace norvane

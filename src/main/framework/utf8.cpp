@@ -1,5 +1,9 @@
 #include "framework/utf8.hpp"
 
+#if NORVANE_SIMDJSON
+#include <simdjson.h>
+#endif
+
 namespace norvane::utf8 {
 namespace {
 
@@ -7,7 +11,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Length of the valid sequence starting at `i`, or the length of the maximal
 // invalid prefix (at least 1) with `valid` set to false.
-std::size_t next_sequence(std::string_view s, std::size_t i, bool& valid) {
+// Inline: validating a whole document calls it for every non-ASCII character.
+inline std::size_t next_sequence(std::string_view s, std::size_t i, bool& valid) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
   const unsigned char b0 = byte(i);
   valid = true;
@@ -69,6 +74,11 @@ std::string_view first_characters(std::string_view s, std::size_t count) {
 }
 
 bool is_valid(std::string_view s) {
+#if NORVANE_SIMDJSON
+  // A whole document is checked on every read and save: with the processor's vector
+  // instructions, about ten times faster than the loop below (which Windows keeps).
+  return simdjson::validate_utf8(s.data(), s.size());
+#else
   std::size_t i = 0;
   while (i < s.size()) {
     bool valid = false;
@@ -76,6 +86,7 @@ bool is_valid(std::string_view s) {
     if (!valid) return false;
   }
   return true;
+#endif
 }
 
 }  // namespace norvane::utf8

@@ -30,9 +30,16 @@ class TextBuilder {
       append_json_string(text_, valid_utf8(*value));
     }
   }
-  std::string take() {
+  // The text goes beside the JSON, which holds its place (see LongText).
+  void add_beside(const char* key, std::optional<std::string>& value) {
+    if (!value) return;
+    open(key);
+    long_text_ = LongText{key, text_.size(), utf8::is_valid(*value) ? std::move(*value) : valid_utf8(*value)};
+    text_ += "null";
+  }
+  Answer take() {
     text_ += '}';
-    return std::move(text_);
+    return Answer::written_value(std::move(text_), std::move(long_text_));
   }
 
  private:
@@ -42,6 +49,7 @@ class TextBuilder {
     text_ += "\":";
   }
   std::string text_;
+  std::optional<LongText> long_text_;
 };
 
 // The record's JSON object, its fields added in order, an unset one left out.
@@ -107,12 +115,12 @@ FileResult make_file_result(std::string_view path, std::string text, std::string
   return r;
 }
 
-std::string to_json_text(const FileResult& result) {
+Answer file_result_answer(FileResult result) {
   TextBuilder b(result.ok);
   b.add("canceled", result.canceled);
   b.add("path", result.path);
   b.add("name", result.name);
-  b.add("text", result.text);
+  b.add_beside("text", result.text);
   b.add("eol", result.eol);
   b.add("bom", result.bom);
   b.add("lossy", result.lossy);
@@ -142,7 +150,7 @@ Json to_json(FolderResult result) {
 }
 
 void respond_file_result(Invocation& inv, FileResult result) {
-  answer_command(inv, Answer::written_value(to_json_text(result)));
+  answer_command(inv, file_result_answer(std::move(result)));
 }
 
 void respond_folder_result(Invocation& inv, FolderResult result) {

@@ -60,8 +60,9 @@ FileResult make_file_result(std::string_view path, std::string text, std::string
 
 // The records as the JSON the page receives: keys in field order, unset fields left
 // out, every string valid UTF-8; compact, with non-ASCII characters written as they
-// are. A file record, which may carry a whole document, is written as text directly.
-std::string to_json_text(const FileResult& result);
+// are. A file record, which may carry a whole document, is written as text directly,
+// its `text` moved beside the JSON as the answer's long text.
+Answer file_result_answer(FileResult result);
 Json to_json(FolderResult result);
 
 void respond_file_result(Invocation& inv, FileResult result);

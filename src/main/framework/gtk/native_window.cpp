@@ -2,6 +2,7 @@
 
 #include "framework/host_script.hpp"
 #include "framework/gtk/dead_page_notice.hpp"
+#include "framework/gtk/script_message.hpp"
 
 #include <string>
 
@@ -18,27 +19,22 @@ struct PendingReply {
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                            gpointer data) {
   auto& w = *static_cast<NativeWindow*>(data);
-  std::string text;
-  if (jsc_value_is_string(value)) {
-    gchar* s = jsc_value_to_string(value);
-    text = s ? s : "";
-    g_free(s);
-  }
+  PostedMessage message = read_posted_message(value);
   // Script messages carry no origin: trust only what the view itself shows.
   const bool own_origin = is_own_origin(webkit_web_view_get_uri(w.view));
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))};
-  w.platform.app().page_message(WindowRef{w.label}, own_origin, text, [pending](Answer answer) {
-    std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
-    envelope += answer_value_text(std::move(answer));
-    envelope += '}';
-    JSCValue* result = jsc_value_new_string(pending->context, envelope.c_str());
-    webkit_script_message_reply_return_value(pending->reply, result);
-    g_object_unref(result);
-    webkit_script_message_reply_unref(pending->reply);
-    g_object_unref(pending->context);
-    delete pending;
-  });
+  w.platform.app().page_message(
+      WindowRef{w.label}, own_origin, message.text,
+      [pending](Answer answer) {
+        JSCValue* result = answer_value(pending->context, std::move(answer));
+        webkit_script_message_reply_return_value(pending->reply, result);
+        g_object_unref(result);
+        webkit_script_message_reply_unref(pending->reply);
+        g_object_unref(pending->context);
+        delete pending;
+      },
+      std::move(message.long_text));
   return TRUE;
 }
 

@@ -22,10 +22,10 @@ std::optional<PostedMessage> split_posted_message(std::string_view posted) {
   return PostedMessage{std::string(id), posted.substr(colon + 1)};
 }
 
-std::string answer_json(std::string_view id, bool ok, const Json& value) {
+std::string answer_json(std::string_view id, bool ok, std::string_view value_json) {
   // The id is digits only (split_posted_message), so it stands as a JSON number.
   return "{\"answer\":" + std::string(id) + ",\"ok\":" + (ok ? "true" : "false") +
-         ",\"value\":" + to_json_text(value) + "}";
+         ",\"value\":" + std::string(value_json) + "}";
 }
 
 std::string event_json(const std::string& name, const std::string& payload_json) {

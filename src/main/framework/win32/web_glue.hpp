@@ -30,8 +30,9 @@ struct PostedMessage {
 };
 std::optional<PostedMessage> split_posted_message(std::string_view posted);
 
-// The JSON text posted to the page: the answer to request `id`, and a host event.
-std::string answer_json(std::string_view id, bool ok, const Json& value);
+// The JSON text posted to the page: the answer to request `id` (its value written as
+// JSON text, a long text in its place), and a host event.
+std::string answer_json(std::string_view id, bool ok, std::string_view value_json);
 std::string event_json(const std::string& name, const std::string& payload_json);
 
 // The response headers for an embedded page file. A compressed file goes out as it

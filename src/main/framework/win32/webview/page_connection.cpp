@@ -103,7 +103,8 @@ HRESULT receive_message(WebWindow& w, ICoreWebView2WebMessageReceivedEventArgs* 
   const std::string label = w.spec.label, id = split->id;
   platform.app().page_message(WindowRef{label}, own_origin, std::string(split->text),
                               [&platform, label, id](Answer answer) {
-                                platform.post_json(label, answer_json(id, answer.ok, answer.value));
+                                const bool ok = answer.ok;
+                                platform.post_json(label, answer_json(id, ok, answer_value_text(std::move(answer))));
                               });
   return S_OK;
 }
