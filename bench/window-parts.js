@@ -94,8 +94,9 @@ async function typeInto(program, win, target) {
   for (let i = 0; i < KEYS; i++) {
     execFileSync('xdotool', ['key', '--window', win, 'x']);
     await until('the key to be painted', async () => (await program.eval('return window.__keys.length')) > i, 120000);
-    // The editor's preview follows 80 ms after a key; the next key lands on a quiet page.
-    await sleep(300);
+    // The editor's preview follows a key; the next key lands on a quiet page.
+    const last = await program.eval('const k = window.__keys[window.__keys.length - 1]; return k.painted - k.down;');
+    await sleep(Math.max(300, Math.min(10000, last * 2)));
   }
   const keys = await program.eval('return window.__keys');
   const pick = (f) => median(keys.map(f));
