@@ -27,6 +27,7 @@ const stCursor = document.getElementById('st-cursor');
 const RENDER_DELAY_MS = 80;
 const countFormat = new Intl.NumberFormat();
 let renderTimer = 0;
+let renderFrame = 0;
 let workspaceReady = false;
 
 // ---------- Unsaved mark ----------
@@ -103,16 +104,28 @@ function findQueryActive() {
 
 // ---------- Render pipeline ----------
 
-// A burst of keystrokes renders once, after the last; the keystroke itself never waits.
+// A burst of keystrokes renders once, after the last; the keystroke itself never waits,
+// nor does the frame that shows it: the delay starts from that frame. (In a document of
+// megabytes that frame comes later than the delay after an edit, and a render counted from
+// the key held the typed character off the screen for seconds.)
 function scheduleRender() {
+  cancelPendingRender();
+  renderFrame = requestAnimationFrame(() => {
+    renderFrame = 0;
+    renderTimer = setTimeout(renderNow, RENDER_DELAY_MS);
+  });
+}
+
+function cancelPendingRender() {
+  cancelAnimationFrame(renderFrame);
+  renderFrame = 0;
   clearTimeout(renderTimer);
-  renderTimer = setTimeout(renderNow, RENDER_DELAY_MS);
+  renderTimer = 0;
 }
 
 function renderNow() {
   // A render of the current text makes a pending one pointless.
-  clearTimeout(renderTimer);
-  renderTimer = 0;
+  cancelPendingRender();
   const text = editorEl.value;
   let html = null;
   try {

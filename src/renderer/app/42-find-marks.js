@@ -2,7 +2,7 @@
 
 // The editor metrics the layer must share so that it wraps every line exactly as the editor does.
 const EDITOR_METRICS = [
-  'font-family', 'font-size', 'font-weight', 'font-style', 'font-stretch', 'font-kerning',
+  'font-family', 'font-size', 'font-weight', 'font-style', 'font-stretch', 'font-kerning', 'text-rendering',
   'font-variant-ligatures', 'font-feature-settings', 'line-height', 'letter-spacing', 'word-spacing',
   'tab-size', 'text-indent', 'text-transform', 'padding-top', 'padding-right', 'padding-bottom', 'padding-left',
 ];
