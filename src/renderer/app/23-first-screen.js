@@ -1,12 +1,13 @@
-// A long text loaded into the editor (the launch file, a file opened later, a tab brought forward at its top): its first screen is painted before the text area has laid out the whole text (`holdFirstScreen`).
+// A long text loaded into the editor (the launch file, a file opened later, a tab shown from its top): its first screen is painted before the text area has laid out the whole text (`holdFirstScreen`).
 
 // A text area lays out all of its text before it can paint anything (here 1.3 ms per KB or
 // more: 230 KB keep the window blank for a third of a second or longer), and the first frame
 // needs none of it. So while a long text is loaded (at start-up, the launch file; later, a
-// document shown from its top) the text area stays out of the layout (its value is already the whole text, which everything else reads) and a plain copy of
-// its first lines stands in its place, in the same metrics, until the first frame has been
-// painted; right after it the text area takes over. The preview likewise puts in only its first
-// screen before that frame and the rest in parts after it.
+// document shown from its top) the text area stays out of the layout (its value is already the
+// whole text, which everything else reads) and a plain copy of its first lines stands in its
+// place, in the same metrics, until the first frame has been painted; right after it the text
+// area takes over. The preview likewise puts in only its first screen before that frame and the
+// rest in parts after it. A key or a click meanwhile brings the text area back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
 const FIRST_SCREEN_MAX_CHARS = 16000;
 
@@ -100,7 +101,8 @@ function releaseFirstScreen() {
   editorEl.classList.remove('held-for-first-screen');
   firstScreen.el.hidden = true;
   firstScreen.el.textContent = '';
-  // Out of the layout the text area lost the focus; it gets it back, and with it its selection.
+  // An engine that takes the focus from an element out of the layout gives it back here, and
+  // with it the text area's selection.
   const focus = document.activeElement;
   if (firstScreen.hadFocus && (!focus || focus === document.body)) editorEl.focus({ preventScroll: true });
 }
@@ -115,13 +117,9 @@ function placeCaretFromFirstScreen(e) {
   const at = document.caretRangeFromPoint(e.clientX, e.clientY);
   const offset = at && firstScreen.el.contains(at.startContainer) ? at.startOffset : null;
   e.preventDefault();
-  const anchor = editorEl.selectionStart;
   releaseFirstScreen();
   editorEl.focus({ preventScroll: true });
-  if (offset !== null) {
-    if (e.shiftKey) editorEl.setSelectionRange(Math.min(anchor, offset), Math.max(anchor, offset), offset < anchor ? 'backward' : 'forward');
-    else editorEl.setSelectionRange(offset, offset);
-  }
+  if (offset !== null) editorEl.setSelectionRange(offset, offset);
   updateCursor();
 }
 
