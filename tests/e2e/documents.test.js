@@ -1,6 +1,7 @@
 // Documents in real windows: a launch file edited and saved with its line
-// endings, a later launch handing over a file, the launch-file edge cases, and
-// closing a window with and without unsaved text.
+// endings, a later launch handing over a file, the launch-file edge cases, keys and
+// clicks while a long file's first screen stands in, and closing a window with and
+// without unsaved text.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');

@@ -1,6 +1,7 @@
 // Large documents: the preview goes in by parts and ends exactly as the renderer's output;
 // the outline, find marks, scroll sync and heading jumps work on it; a document that is slow
-// to edit opens with a word about it, and one too large to open is explained.
+// to edit opens with a word about it, and one too large to open is explained; a long document
+// shows its first screen before the text area has laid it out.
 'use strict';
 
 const { test } = require('node:test');
@@ -194,12 +195,14 @@ test('a long document opened or brought forward at its top shows its first scree
       editorEl.setSelectionRange(30000, 30000);
       editorEl.scrollTop = 5000;
     });
-    await shownNowAndAfterFrame(page, "await doOpenPath('/docs/b.md')");
+    // b comes in at its top, not at the place the text area left with a's text.
+    const second = await shownNowAndAfterFrame(page, "await doOpenPath('/docs/b.md')");
+    assert.deepEqual([second.now.editorShown, second.after], [false, { editorShown: true, copy: 0, caret: 0, scroll: 0, focus: 'editor' }]);
     const back = await shownNowAndAfterFrame(page, 'restoreTab(state.tabs[0])');
     assert.deepEqual([back.now.editorShown, back.after], [true, { editorShown: true, copy: 0, caret: 30000, scroll: 5000, focus: 'editor' }]);
     // b, never scrolled, comes forward through the copy again.
     const top = await shownNowAndAfterFrame(page, 'restoreTab(state.tabs[1])');
-    assert.deepEqual([top.now.editorShown, top.after.editorShown, top.after.caret, top.after.focus], [false, true, 0, 'editor']);
+    assert.deepEqual([top.now.editorShown, top.after], [false, { editorShown: true, copy: 0, caret: 0, scroll: 0, focus: 'editor' }]);
     assert.equal(await page.evaluate(() => editorEl.value.startsWith('## Part 0')), true);
   });
 });
