@@ -4,8 +4,9 @@
 //   launch      process start to the first painted frame that shows the launch file, and to the
 //               first that shows the text area laid out with it; the page's load milestones
 //   open        a file opened in a running window: the call to the text in the editor, to the
-//               first preview frame painted, to the whole preview built; the longest time the
-//               page's main thread was blocked meanwhile (every window freezes for that long)
+//               first preview frame painted, to the text area laid out and painted, to the whole
+//               preview built; the longest time the page's main thread was blocked meanwhile
+//               (every window freezes for that long)
 //   memory      PSS of the web process after opening, and its growth over the empty window
 //   typing      real keys (xdotool) typed in the middle of the text: the engine's own edit of the
 //               text area (key-down to input event) and keystroke to painted frame
@@ -127,14 +128,21 @@ async function measureOpen(program, file) {
     const t0 = performance.now();
     await doOpenPath(${JSON.stringify(file)});
     const text = performance.now() - t0;
+    const held = typeof firstScreenHeld === 'function' && firstScreenHeld();
     await ${NEXT_PAINT};
     const painted = performance.now() - t0;
+    // With a first screen standing in, the text area itself is laid out and painted a frame later.
+    if (held) {
+      await firstScreenReleased();
+      await ${NEXT_PAINT};
+    }
+    const editor = performance.now() - t0;
     await ${PREVIEW_DONE};
     await ${NEXT_PAINT};
     const whole = performance.now() - t0;
     const stall = window.__stall.max;
     clearInterval(window.__stallTimer);
-    return { text, painted, whole, stall, n: document.getElementById('editor').value.length };`);
+    return { text, painted, editor, whole, stall, n: document.getElementById('editor').value.length };`);
   return r;
 }
 
@@ -227,7 +235,12 @@ async function measureTyping(program, file) {
     }
     if (LAUNCH_ONLY) continue;
     console.log(`  open     text in editor ${ms(pick(opens, 'text'))}, first preview painted ${ms(pick(opens, 'painted'))}, ` +
-      `whole preview ${ms(pick(opens, 'whole'))}, longest block ${ms(pick(opens, 'stall'))}`);
+      `text area laid out and painted ${ms(pick(opens, 'editor'))}, whole preview ${ms(pick(opens, 'whole'))}, ` +
+      `longest block ${ms(pick(opens, 'stall'))}`);
+    if (process.env.VERBOSE === '1') {
+      const each = (key) => opens.map((o) => o[key].toFixed(0)).join(', ');
+      console.log(`           runs: text ${each('text')}; painted ${each('painted')}; text area ${each('editor')}; longest block ${each('stall')}`);
+    }
     console.log(`  memory   web process ${mib(pick(memory, 'after'))} after opening (+${mib(pick(memory, 'growth'))}, ` +
       `${(pick(memory, 'growth') / (Buffer.byteLength(text) / 1048576)).toFixed(1)}× the file)`);
     console.log(`  typing   edit (key-down to input) ${ms(pick(typing, 'edit'))}, keystroke to painted ${ms(pick(typing, 'painted'))}`);

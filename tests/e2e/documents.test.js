@@ -1,6 +1,7 @@
 // Documents in real windows: a launch file edited and saved with its line
-// endings, a later launch handing over a file, the launch-file edge cases, and
-// closing a window with and without unsaved text.
+// endings, a later launch handing over a file, the launch-file edge cases, keys and
+// clicks while a long file's first screen stands in, and closing a window with and
+// without unsaved text.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -92,6 +93,49 @@ test('a long launch file: after its first screen the text area holds the whole t
   xdotool('windowfocus', '--sync', id);
   xdotool('type', '--delay', 30, 'ab');
   await until('the typed keys', async () => (await documents(program)).text === `ab${text}`);
+});
+
+test('a long file opened in a running window: keys and a click during its first screen land in the text area as they would have', async (t) => {
+  const home = makeHome();
+  const short = path.join(home, 'short.md');
+  fs.writeFileSync(short, '# 短文件');
+  const long = (tag) => Array.from({ length: 4000 }, (_, i) => `${tag} ${i} 行 some text`).join('\n');
+  for (const name of ['a', 'b']) fs.writeFileSync(path.join(home, `${name}.md`), long(name));
+  const program = await Program.start({ home, args: [short] });
+  t.after(() => program.stop());
+  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('short.md')).length === 1 && windowsTitled(TITLE('short.md')));
+  await clickOn(program, id, "() => document.getElementById('editor')");
+  await until('the text area with the focus', () => program.eval("return document.activeElement.id === 'editor'"));
+  // Opens a file and keeps its first screen up (its frame would end it) until a key or click comes.
+  const openHeld = (name) => program.eval(`await doOpenPath(${JSON.stringify(path.join(home, name))});
+    firstScreen.hold = null;
+    return firstScreenHeld() && getComputedStyle(editorEl).display === 'none'`);
+
+  assert.equal(await openHeld('a.md'), true);
+  xdotool('windowfocus', '--sync', id);
+  xdotool('type', '--delay', 30, 'xy');
+  await until('the typed keys at the start', async () => (await documents(program)).text === `xy${long('a')}`);
+  assert.deepEqual(await program.eval("return [document.activeElement.id, editorEl.selectionStart, firstScreenHeld()]"), ['editor', 2, false]);
+
+  // A click on the copy's third line puts the caret where a click on the text area itself puts it.
+  assert.equal(await openHeld('b.md'), true);
+  // The left part of the fifth character of the third line: the caret goes before that character.
+  const point = await program.eval(`const text = document.getElementById('editor-first-screen').firstChild;
+    const at = text.data.indexOf('b 2') + 4;
+    const range = document.createRange();
+    range.setStart(text, at);
+    range.setEnd(text, at + 1);
+    const r = range.getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 4), y: Math.round(r.top + r.height / 2), at };`);
+  xdotool('mousemove', '--window', id, point.x, point.y, 'click', '1');
+  await until('the text area back', () => program.eval("return !firstScreenHeld() && document.activeElement.id === 'editor'"));
+  const onCopy = await program.eval('return editorEl.selectionStart');
+  await program.eval('editorEl.setSelectionRange(0, 0)');
+  await sleep(1000); // not a double click
+  xdotool('mousemove', '--window', id, point.x, point.y, 'click', '1');
+  await until('the caret placed by the click', () => program.eval('return editorEl.selectionStart > 0'));
+  const onTextArea = await program.eval('return editorEl.selectionStart');
+  assert.deepEqual([onCopy, onTextArea], [point.at, point.at]);
 });
 
 test('a later launch with a file opens it in window "main" only, and ends', async (t) => {

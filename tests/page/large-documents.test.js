@@ -1,6 +1,7 @@
 // Large documents: the preview goes in by parts and ends exactly as the renderer's output;
 // the outline, find marks, scroll sync and heading jumps work on it; a document that is slow
-// to edit opens with a word about it, and one too large to open is explained.
+// to edit opens with a word about it, and one too large to open is explained; a long document
+// shows its first screen before the text area has laid it out.
 'use strict';
 
 const { test } = require('node:test');
@@ -154,5 +155,54 @@ test('a document slow to edit opens with a notice; a file too large to open is e
     assert.deepEqual(await toasts(page), ['已打开 small.md', '已打开 big.md', '打开失败：文件过大（超过 16 MiB），无法打开',
       '打开失败：系统找不到指定的文件。 (os error 2)']);
     assert.equal(await page.evaluate(() => state.tabs.map((t) => t.name).join()), 'small.md,big.md');
+  });
+});
+
+// What the page shows right after a document was put in, and once the next frame has been painted.
+const shownNowAndAfterFrame = (page, act) => page.evaluate(async (act) => {
+  const look = () => {
+    const copy = document.getElementById('editor-first-screen');
+    return {
+      editorShown: getComputedStyle(editorEl).display !== 'none', copy: copy && !copy.hidden ? copy.textContent.length : 0,
+      caret: editorEl.selectionStart, scroll: Math.round(editorEl.scrollTop), focus: document.activeElement.id,
+    };
+  };
+  await new Function(`return (async () => { ${act} })()`)();
+  const now = { ...look(), blocks: previewEl.childElementCount };
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  await new Promise((resolve) => requestAnimationFrame(resolve));
+  return { now, after: look() };
+}, act);
+
+test('a long document opened or brought forward at its top shows its first screen before the text area; a tab further down comes back laid out', async () => {
+  const long = longDocument(400);
+  const host = { files: { '/docs/a.md': long, '/docs/b.md': long.replace('Section', 'Part') } };
+  await session.withWorkspace({ host }, async ({ page }) => {
+    await page.evaluate(() => editorEl.focus());
+    const opened = await shownNowAndAfterFrame(page, "await doOpenPath('/docs/a.md')");
+    assert.equal(opened.now.editorShown, false);
+    assert.ok(opened.now.copy > 200 && opened.now.copy < 16000, `${opened.now.copy} characters in the copy`);
+    // Afterwards the text area has its whole text, the keys (it had them before) and the caret at the start.
+    assert.deepEqual(opened.after, { editorShown: true, copy: 0, caret: 0, scroll: 0, focus: 'editor' });
+    // The preview's first screen came with the copy, the rest after it.
+    await page.evaluate(() => previewSettled());
+    assert.equal(await previewIsRendered(page), true);
+    const blocks = await page.evaluate(() => previewEl.childElementCount);
+    assert.ok(opened.now.blocks > 0 && opened.now.blocks < blocks / 4, `${opened.now.blocks} of ${blocks} blocks`);
+
+    // Tab a scrolled down with its caret inside; b opened; then a again: it comes back where it was.
+    await page.evaluate(() => {
+      editorEl.setSelectionRange(30000, 30000);
+      editorEl.scrollTop = 5000;
+    });
+    // b comes in at its top, not at the place the text area left with a's text.
+    const second = await shownNowAndAfterFrame(page, "await doOpenPath('/docs/b.md')");
+    assert.deepEqual([second.now.editorShown, second.after], [false, { editorShown: true, copy: 0, caret: 0, scroll: 0, focus: 'editor' }]);
+    const back = await shownNowAndAfterFrame(page, 'restoreTab(state.tabs[0])');
+    assert.deepEqual([back.now.editorShown, back.after], [true, { editorShown: true, copy: 0, caret: 30000, scroll: 5000, focus: 'editor' }]);
+    // b, never scrolled, comes forward through the copy again.
+    const top = await shownNowAndAfterFrame(page, 'restoreTab(state.tabs[1])');
+    assert.deepEqual([top.now.editorShown, top.after], [false, { editorShown: true, copy: 0, caret: 0, scroll: 0, focus: 'editor' }]);
+    assert.equal(await page.evaluate(() => editorEl.value.startsWith('## Part 0')), true);
   });
 });

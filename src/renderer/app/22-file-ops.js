@@ -138,6 +138,7 @@ function replaceDocument(result) {
   const eol = result.eol === '\r\n' ? '\r\n' : '\n';
   state.path = path;
   state.name = name;
+  holdFirstScreen(true);
   setEditorText(text, eol, result.bom === true);
   setDirty(false);
   updateFileLabel();

@@ -1,12 +1,13 @@
-// Start-up with a long launch file: its first screen is painted before the text area has laid out the whole text (`holdFirstScreen`).
+// A long text loaded into the editor (the launch file, a file opened later, a tab shown from its top): its first screen is painted before the text area has laid out the whole text (`holdFirstScreen`).
 
 // A text area lays out all of its text before it can paint anything (here 1.3 ms per KB or
 // more: 230 KB keep the window blank for a third of a second or longer), and the first frame
-// needs none of it. So while start-up loads a long launch file the text area stays out of the
-// layout (its value is already the whole text, which everything else reads) and a plain copy of
-// its first lines stands in its place, in the same metrics, until the first frame has been
-// painted; right after it the text area takes over. The preview likewise puts in only its first
-// screen before that frame and the rest in parts after it.
+// needs none of it. So while a long text is loaded (at start-up, the launch file; later, a
+// document shown from its top) the text area stays out of the layout (its value is already the
+// whole text, which everything else reads) and a plain copy of its first lines stands in its
+// place, in the same metrics, until the first frame has been painted; right after it the text
+// area takes over. The preview likewise puts in only its first screen before that frame and the
+// rest in parts after it. A key or a click meanwhile brings the text area back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
 const FIRST_SCREEN_MAX_CHARS = 16000;
 
@@ -14,10 +15,14 @@ const firstScreen = {
   el: null, // made when first needed, beside the text area
   armed: false,
   held: false,
+  hold: null, // the latest stand-in, which its own frame ends
+  hadFocus: false, // the text area had the keys when it left the layout
   released: Promise.resolve(),
 };
 
-// Start-up arms it while it waits for a launch file: the next text loaded into the editor gets the stand-in.
+// Start-up arms it while it waits for a launch file, and each path that shows a document from its
+// top arms it right before: the next text loaded into the editor gets the stand-in. A view further
+// down, or find marks (they take the text area's box), need the laid-out text area at once.
 function holdFirstScreen(arm) {
   firstScreen.armed = arm;
 }
@@ -49,29 +54,45 @@ function firstScreenText(text) {
 
 // Called with each text loaded into the editor, before it is put in and rendered.
 function standInForEditor(text) {
-  // A later text: the copy no longer shows what the editor holds.
-  releaseFirstScreen();
-  if (!firstScreen.armed) return;
+  const armed = firstScreen.armed;
   firstScreen.armed = false;
-  if (text.length < FIRST_SCREEN_FROM_CHARS) return;
-  if (!firstScreen.el) {
-    firstScreen.el = document.createElement('div');
-    firstScreen.el.id = 'editor-first-screen';
-    firstScreen.el.className = 'editor-first-screen';
-    firstScreen.el.setAttribute('aria-hidden', 'true');
-    editorEl.before(firstScreen.el);
+  if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || findQueryActive()) {
+    // The copy, if still shown, no longer shows what the editor holds.
+    releaseFirstScreen();
+    return;
+  }
+  if (!firstScreen.el) makeFirstScreen();
+  // A stand-in still shown for the text before stays: the text area skips that text's layout too.
+  if (!firstScreen.held) {
+    firstScreen.hadFocus = document.activeElement === editorEl;
+    // The text area comes back at the scroll position it left the layout with: the top, where a
+    // text with a stand-in is shown from. Its old text is laid out, so this costs nothing.
+    editorEl.scrollTop = 0;
+    editorEl.classList.add('held-for-first-screen');
+    firstScreen.el.hidden = false;
+    firstScreen.held = true;
   }
   firstScreen.el.textContent = firstScreenText(text);
   firstScreen.el.style.fontSize = editorEl.style.fontSize;
-  firstScreen.el.hidden = false;
-  editorEl.classList.add('held-for-first-screen');
-  firstScreen.held = true;
+  const hold = {};
+  firstScreen.hold = hold;
   firstScreen.released = new Promise((resolve) => {
     requestAnimationFrame(() => setTimeout(() => {
-      releaseFirstScreen();
+      if (firstScreen.hold === hold) releaseFirstScreen();
       resolve();
     }, 0));
   });
+}
+
+function makeFirstScreen() {
+  firstScreen.el = document.createElement('div');
+  firstScreen.el.id = 'editor-first-screen';
+  firstScreen.el.className = 'editor-first-screen';
+  firstScreen.el.setAttribute('aria-hidden', 'true');
+  firstScreen.el.addEventListener('mousedown', placeCaretFromFirstScreen);
+  // A key pressed meanwhile needs the text area: it comes back before the key is handled.
+  window.addEventListener('keydown', releaseFirstScreen, true);
+  editorEl.before(firstScreen.el);
 }
 
 function releaseFirstScreen() {
@@ -80,6 +101,26 @@ function releaseFirstScreen() {
   editorEl.classList.remove('held-for-first-screen');
   firstScreen.el.hidden = true;
   firstScreen.el.textContent = '';
+  // An engine that takes the focus from an element out of the layout gives it back here, and
+  // with it the text area's selection.
+  const focus = document.activeElement;
+  if (firstScreen.hadFocus && (!focus || focus === document.body)) editorEl.focus({ preventScroll: true });
+}
+
+// A click on the copy puts the caret where it would have gone in the text area: the copy holds
+// the text's first characters in the same metrics, so its offsets are the text's.
+function placeCaretFromFirstScreen(e) {
+  if (e.button !== 0) {
+    releaseFirstScreen();
+    return;
+  }
+  const at = document.caretRangeFromPoint(e.clientX, e.clientY);
+  const offset = at && firstScreen.el.contains(at.startContainer) ? at.startOffset : null;
+  e.preventDefault();
+  releaseFirstScreen();
+  editorEl.focus({ preventScroll: true });
+  if (offset !== null) editorEl.setSelectionRange(offset, offset);
+  updateCursor();
 }
 
 // Resolves once the text area is in place again (at once when it never left).

@@ -60,6 +60,7 @@ function activateTab(t) {
   state.activeKey = t.key;
   state.path = t.path;
   state.name = t.name;
+  holdFirstScreen(!t.editorScroll && !t.previewScroll);
   setEditorText(t.text, t.eol, t.bom);
   state.lastSaved = t.lastSaved;
   setDirty(t.dirty);
