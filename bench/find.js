@@ -26,6 +26,29 @@ function installProbe() {
     await window.benchFrame();
     return [t1 - t0, performance.now() - t0];
   };
+  // Runs `action` once the find marks are all built; resolves to the time until they are again
+  // and painted, and the longest task meanwhile (tasks under 50 ms are not seen). `restore`
+  // then sets up the next run.
+  const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);
+  const settle = async () => {
+    while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
+    await window.benchFrame();
+  };
+  window.benchUntilIdle = async (action, restore) => {
+    await settle();
+    const tasks = [0];
+    const seen = new PerformanceObserver((list) => { for (const e of list.getEntries()) tasks.push(e.duration); });
+    seen.observe({ type: 'longtask' });
+    await window.benchFrame();
+    const t0 = performance.now();
+    action();
+    await settle();
+    const total = performance.now() - t0;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    seen.disconnect();
+    if (restore) restore();
+    return [total, Math.max(...tasks)];
+  };
 }
 
 async function measure(page, label, action, arg) {
@@ -37,6 +60,19 @@ async function measure(page, label, action, arg) {
     painted.push(p);
   }
   console.log(`  ${label.padEnd(50)} handler ${ms(median(blocked)).padStart(9)}   to next frame ${ms(median(painted)).padStart(9)}`);
+}
+
+// Runs `action` (a call of `benchUntilIdle` in the page) once every mark is built; prints the
+// time until the page's find work is done and painted, and the longest task meanwhile.
+async function measureUntilIdle(page, label, action, arg) {
+  const complete = [];
+  const longest = [];
+  for (let i = 0; i < RUNS; i++) {
+    const [total, block] = await page.evaluate(action, [i, arg]);
+    complete.push(total);
+    longest.push(block);
+  }
+  console.log(`  ${label.padEnd(50)} total   ${ms(median(complete)).padStart(9)}   longest task  ${ms(median(longest)).padStart(9)}`);
 }
 
 async function benchSize(browser, kb) {
@@ -94,33 +130,23 @@ async function benchSize(browser, kb) {
     input.dispatchEvent(new Event('input'));
     return window.benchTime(() => flushFindMarks());
   }, QUERY);
-  // From a change of the query until every mark is built, and the longest task meanwhile
-  // (tasks of 50 ms and more are seen; shorter ones show as under 50).
-  const complete = [];
-  const longest = [];
-  for (let i = 0; i < RUNS; i++) {
-    const [total, block] = await page.evaluate(async ([k, q]) => {
-      const tasks = [0];
-      const seen = new PerformanceObserver((list) => { for (const e of list.getEntries()) tasks.push(e.duration); });
-      seen.observe({ type: 'longtask' });
-      await window.benchFrame();
-      const t0 = performance.now();
+  // From a change of the query until every mark is built, and the longest task meanwhile.
+  await measureUntilIdle(page, 'query change until every mark is built', ([k, q]) => window.benchUntilIdle(() => {
+    const input = document.getElementById('find-input');
+    input.value = k % 2 ? q : q.toUpperCase();
+    input.dispatchEvent(new Event('input'));
+    flushFindMarks();
+  }), QUERY);
+  // Escape with every mark built, until the last one is gone; the query comes back after.
+  await measureUntilIdle(page, 'clearing the find until every mark is gone', ([, q]) => window.benchUntilIdle(
+    () => closeFind(),
+    () => {
+      openFind();
       const input = document.getElementById('find-input');
-      input.value = k % 2 ? q : q.toUpperCase();
+      input.value = q;
       input.dispatchEvent(new Event('input'));
       flushFindMarks();
-      const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);
-      while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
-      await window.benchFrame();
-      const total = performance.now() - t0;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      seen.disconnect();
-      return [total, Math.max(...tasks)];
-    }, [i, QUERY]);
-    complete.push(total);
-    longest.push(block);
-  }
-  console.log(`  ${'query change until every mark is built'.padEnd(50)} total   ${ms(median(complete)).padStart(9)}   longest task  ${ms(median(longest)).padStart(9)}`);
+    }), QUERY);
   await measure(page, 'Enter in the find field (next occurrence)', () => window.benchTime(() => findNext(false)));
 
   await page.evaluate(() => setMode('split'));

@@ -1,26 +1,35 @@
 // Find marks for very many occurrences: those on screen and near it are built at once, the rest as the user scrolls or in short idle tasks.
 
-// Tens of thousands of marks built in one task lay out the whole document in both panes and
-// freeze the page for seconds. With that many occurrences the highlight layer is cut into
-// blocks of whole lines and the preview is taken by its top-level blocks; a block is marked
-// when it comes near the view, when a chosen occurrence lies in it, or in a short task later.
-// The count and the ordinals always come from the full list of offsets.
+// Tens of thousands of marks built or taken out in one task lay out the whole document in both
+// panes and freeze the page for seconds. In a long document, or with that many occurrences, the
+// highlight layer is cut into blocks of whole lines and the preview is taken by its top-level
+// blocks (47-find-preview-blocks.js); a block gets the marks of the current query when it comes
+// near the view, when a chosen occurrence lies in it, or in a short task later. The count and
+// the ordinals always come from the full list of offsets.
 const FIND_MANY_FROM = 8000; // occurrences; fewer are all marked at once
 const FIND_BLOCK_CHARS = 4000; // about the text of one block of the layer
 const FIND_SLICE_MS = 8; // work per idle task before the window gets its turn again
 
 const findManyUi = {
-  // The layer's blocks: { el, from, to, lo, hi, marked } with the text range [from, to) and the
-  // ordinals [lo, hi) of its occurrences; `blocksText` is the text they were cut from.
+  // The layer's blocks: { el, from, to, lo, hi, query } with the text range [from, to), the
+  // ordinals [lo, hi) of its occurrences and the query whose marks `el` shows (null: none
+  // yet); `blocksText` is the text they were cut from.
   blocks: [],
   blocksText: null,
   nextBlock: 0,
-  // The preview's top-level nodes that hold occurrences: { node, lo, hi, marks }, `marks` null
-  // until marked, and how many are not marked yet.
+  // The preview's blocks: every top-level element that holds find marks (element → { query,
+  // marks }); the current query's blocks with occurrences, { node, lo, hi, marks } with `marks`
+  // null until marked, how many are not marked yet and their total of occurrences; the
+  // elements that still hold an earlier query's marks, in document order.
+  held: new Map(),
   units: [],
   unitsLeft: 0,
   previewTotal: 0,
   nextUnit: 0,
+  old: [],
+  nextOld: 0,
+  // Each top-level element's folded texts, read once (47-find-preview-blocks.js).
+  texts: new WeakMap(),
   timer: 0,
   frame: 0,
 };
@@ -33,22 +42,17 @@ function layerInBlocks() {
   return findManyUi.blocks.length > 0;
 }
 
-function previewInUnits() {
-  return findManyUi.units.length > 0 || findManyUi.previewTotal > 0;
-}
-
 // ---------- The editor's layer ----------
 
-// Cuts the text at line breaks into blocks, each shown as its own block element. A block
-// never ends with a line break (an element drops a final empty line that the editor shows);
-// the break between two blocks is the boundary itself.
-function cutLayerText(text) {
+// Cuts the text from `from` to `end` at line breaks into block ranges. A block never ends with
+// a line break (an element drops a final empty line that the editor shows); the break between
+// two blocks is the boundary itself. `end` is the text's end or a boundary.
+function cutLayerText(text, from = 0, end = text.length) {
   const ranges = [];
-  let from = 0;
-  while (from < text.length) {
+  while (from < end) {
     let to = text.indexOf('\n', from + FIND_BLOCK_CHARS);
-    while (to !== -1 && text.charCodeAt(to - 1) === 10) to = text.indexOf('\n', to + 1);
-    if (to === -1) to = text.length;
+    while (to !== -1 && to < end && text.charCodeAt(to - 1) === 10) to = text.indexOf('\n', to + 1);
+    if (to === -1 || to > end) to = end;
     ranges.push([from, to]);
     from = to + 1;
   }
@@ -60,17 +64,61 @@ function layerBlockText(text, block) {
   return block.to === text.length ? `${text.slice(block.from)}\n ` : text.slice(block.from, block.to);
 }
 
-function buildLayerBlocks(text) {
-  const fragment = document.createDocumentFragment();
-  findManyUi.blocks = cutLayerText(text).map(([from, to]) => {
-    const el = document.createElement('div');
-    const block = { el, from, to, lo: 0, hi: 0, marked: false };
-    el.textContent = layerBlockText(text, block);
-    fragment.appendChild(el);
+function newLayerBlocks(text, ranges) {
+  return ranges.map(([from, to]) => {
+    const block = { el: document.createElement('div'), from, to, lo: 0, hi: 0, query: null };
+    block.el.textContent = layerBlockText(text, block);
     return block;
   });
-  findUi.layer.textContent = '';
-  findUi.layer.appendChild(fragment);
+}
+
+// Cuts the layer for a new text. After an edit only the blocks around the change are new: the
+// others keep their element, so only the changed lines are laid out again, and their marks,
+// which depend on their text alone (a query holds no line break).
+function rebuildLayerBlocks(text) {
+  const old = findManyUi.blocksText;
+  const blocks = findManyUi.blocks;
+  if (old === null || !blocks.length) {
+    findManyUi.blocks = newLayerBlocks(text, cutLayerText(text));
+    findUi.layer.replaceChildren(...findManyUi.blocks.map((b) => b.el));
+    findManyUi.blocksText = text;
+    return;
+  }
+  const shorter = Math.min(old.length, text.length);
+  let same = 0;
+  while (same < shorter && old.charCodeAt(same) === text.charCodeAt(same)) same++;
+  let sameEnd = 0;
+  while (sameEnd < shorter - same && old.charCodeAt(old.length - 1 - sameEnd) === text.charCodeAt(text.length - 1 - sameEnd)) sameEnd++;
+  // Kept at the start: blocks whose text and closing break come before the change. Kept at the
+  // end: blocks whose text, opening break and the character before it come after it.
+  let a = 0;
+  while (a < blocks.length && blocks[a].to < same) a++;
+  let b = blocks.length;
+  while (b > a && blocks[b - 1].from - 2 >= old.length - sameEnd) b--;
+  const shift = text.length - old.length;
+  const stretch = () => [a > 0 ? blocks[a - 1].to + 1 : 0, b < blocks.length ? blocks[b].from + shift - 1 : text.length];
+  let [from, end] = stretch();
+  // An empty stretch would be an empty element where the editor shows a line: it takes in a neighbour.
+  while (end <= from && (a > 0 || b < blocks.length)) {
+    if (b < blocks.length) b++;
+    else a--;
+    [from, end] = stretch();
+  }
+  const fresh = newLayerBlocks(text, cutLayerText(text, from, end));
+  for (let k = b; k < blocks.length; k++) {
+    blocks[k].from += shift;
+    blocks[k].to += shift;
+  }
+  const range = document.createRange();
+  if (a > 0) range.setStartAfter(blocks[a - 1].el);
+  else range.setStart(findUi.layer, 0);
+  if (b < blocks.length) range.setEndBefore(blocks[b].el);
+  else range.setEnd(findUi.layer, findUi.layer.childNodes.length);
+  range.deleteContents();
+  const fragment = document.createDocumentFragment();
+  for (const block of fresh) fragment.appendChild(block.el);
+  range.insertNode(fragment);
+  findManyUi.blocks = blocks.slice(0, a).concat(fresh, blocks.slice(b));
   findManyUi.blocksText = text;
 }
 
@@ -86,17 +134,15 @@ function assignLayerOrdinals() {
   findManyUi.nextBlock = 0;
 }
 
-// The layer of a long text with very many occurrences: blocks of plain text, marked near the view.
+// The layer in blocks: plain text, marked near the view. A new text or query changes no block
+// at once beyond those near the view; the rest follow in idle tasks or when they come near.
 function highlightLayerInBlocks(text, query) {
-  if (findManyUi.blocksText !== text) {
-    buildLayerBlocks(text);
-    findUi.layerQuery = null;
-  }
-  if (findUi.layerQuery !== query) {
-    for (const block of findManyUi.blocks) {
-      if (block.marked) block.el.textContent = layerBlockText(text, block);
-      block.marked = false;
-    }
+  const textChanged = findManyUi.blocksText !== text;
+  if (textChanged) rebuildLayerBlocks(text);
+  if (textChanged || findUi.layerQuery !== query) {
+    // The ordinals move with the text: the old active mark is found before they do.
+    const active = textChanged ? findUi.layer.querySelector('mark.find-hit-active') : layerMarkFor(findUi.layerActive);
+    if (active) active.className = '';
     assignLayerOrdinals();
     findUi.layerText = text;
     findUi.layerQuery = query;
@@ -114,12 +160,17 @@ function layerBlocksCurrent() {
   return findManyUi.blocksText === findUi.countedText && findUi.layerQuery === findUi.countedQuery;
 }
 
+// Gives a block the marks of the current query (or none, where it has no occurrence).
 function markLayerBlock(block) {
-  if (block.marked || !layerBlocksCurrent()) return;
-  block.marked = true;
-  if (block.lo === block.hi) return;
+  const query = findUi.layerQuery;
+  if (block.query === query || !layerBlocksCurrent()) return;
+  block.query = query;
   const text = findManyUi.blocksText;
-  let html = markedTextHtml(text, findUi.layerQuery, block.from, block.to, block.lo, block.hi);
+  if (block.lo === block.hi) {
+    if (block.el.firstElementChild) block.el.textContent = layerBlockText(text, block);
+    return;
+  }
+  let html = markedTextHtml(text, query, block.from, block.to, block.lo, block.hi);
   if (block.to === text.length) html += '\n ';
   block.el.innerHTML = html;
 }
@@ -149,70 +200,6 @@ function layerMarkFor(index) {
 function forgetLayerBlocks() {
   findManyUi.blocks = [];
   findManyUi.blocksText = null;
-}
-
-// ---------- The preview ----------
-
-// The preview's text nodes under `root` (itself included) that hold the query, in document
-// order, leaving out the text of marks, scripts and styles.
-function previewTextNodes(root, needle) {
-  const accept = (node) => {
-    const tag = node.parentNode.localName;
-    if (tag === 'mark' || tag === 'script' || tag === 'style') return false;
-    return foldCase(node.data).includes(needle);
-  };
-  if (root.nodeType === Node.TEXT_NODE) return accept(root) ? [root] : [];
-  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
-    acceptNode: (node) => (accept(node) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP),
-  });
-  const nodes = [];
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node);
-  return nodes;
-}
-
-// Counts the occurrences in each top-level node of the preview, marks those near the view
-// and leaves the rest to later.
-function highlightPreviewInUnits(query) {
-  const needle = foldCase(query);
-  const units = [];
-  let total = 0;
-  for (const node of Array.from(findUi.preview.childNodes)) {
-    let n = 0;
-    for (const textNode of previewTextNodes(node, needle)) n += matchOffsets(textNode.data, query).length;
-    if (n) units.push({ node, lo: total, hi: total + n, marks: null });
-    total += n;
-  }
-  findManyUi.units = units;
-  findManyUi.unitsLeft = units.length;
-  findManyUi.previewTotal = total;
-  findManyUi.nextUnit = 0;
-  markNearView();
-}
-
-function markPreviewUnit(unit) {
-  if (unit.marks) return;
-  const query = findUi.previewQuery;
-  unit.marks = markPreviewNodes(previewTextNodes(unit.node, foldCase(query)), query);
-  if (--findManyUi.unitsLeft === 0) findUi.previewHits = findManyUi.units.flatMap((u) => u.marks);
-}
-
-// The preview's number of occurrence marks, counting those not built yet.
-function previewHitCount() {
-  return previewInUnits() ? findManyUi.previewTotal : findUi.previewHits.length;
-}
-
-// The preview's mark of its `ordinal`-th occurrence, built when it is not yet.
-function previewMarkAt(ordinal) {
-  if (!previewInUnits()) return findUi.previewHits[ordinal] || null;
-  if (ordinal < 0 || ordinal >= findManyUi.previewTotal) return null;
-  const unit = itemHolding(findManyUi.units, ordinal);
-  markPreviewUnit(unit);
-  return unit.marks[ordinal - unit.lo] || null;
-}
-
-function forgetPreviewUnits() {
-  findManyUi.units = [];
-  findManyUi.previewTotal = 0;
 }
 
 // ---------- Near the view, and later ----------
@@ -246,8 +233,12 @@ function markNearView() {
   if (layerInBlocks() && layerBlocksCurrent()) {
     for (const block of itemsNearView(findManyUi.blocks, (b) => b.el, findUi.layer)) markLayerBlock(block);
   }
+  const box = previewScrollBox();
+  if (findManyUi.nextOld < findManyUi.old.length) {
+    for (const node of itemsNearView(findManyUi.old, (n) => n, box)) unmarkPreviewBlock(node);
+  }
   if (findManyUi.units.length) {
-    for (const unit of itemsNearView(findManyUi.units, (u) => u.node, previewScrollBox())) markPreviewUnit(unit);
+    for (const unit of itemsNearView(findManyUi.units, (u) => u.node, box)) markPreviewUnit(unit);
   }
   scheduleFindIdle();
 }
@@ -256,14 +247,17 @@ function scheduleFindIdle() {
   if (!findManyUi.timer) findManyUi.timer = setTimeout(markInIdleSlice, 0);
 }
 
-// Marks blocks in order until the slice's time is up; comes back until every block is marked.
+// Takes out the preview's old marks, then marks blocks in order, until the slice's time is up;
+// comes back until nothing is left.
 function markInIdleSlice() {
   findManyUi.timer = 0;
   const deadline = performance.now() + FIND_SLICE_MS;
   const blocks = layerInBlocks() && layerBlocksCurrent() ? findManyUi.blocks : [];
   const units = findManyUi.units;
+  const old = findManyUi.old;
   while (performance.now() < deadline) {
-    if (findManyUi.nextBlock < blocks.length) markLayerBlock(blocks[findManyUi.nextBlock++]);
+    if (findManyUi.nextOld < old.length) unmarkPreviewBlock(old[findManyUi.nextOld++]);
+    else if (findManyUi.nextBlock < blocks.length) markLayerBlock(blocks[findManyUi.nextBlock++]);
     else if (findManyUi.nextUnit < units.length) markPreviewUnit(units[findManyUi.nextUnit++]);
     else return;
   }
@@ -277,7 +271,8 @@ function stopFindIdle() {
 
 // A scroll of either pane marks what comes near the view, once per frame.
 function onFindScroll() {
-  if (findManyUi.frame || !(layerInBlocks() || findManyUi.units.length)) return;
+  const due = layerInBlocks() || findManyUi.units.length || findManyUi.nextOld < findManyUi.old.length;
+  if (findManyUi.frame || !due) return;
   findManyUi.frame = requestAnimationFrame(() => {
     findManyUi.frame = 0;
     markNearView();
