@@ -12,44 +12,8 @@ const RUNS = Number(process.env.RUNS || 9);
 const QUERY = process.env.QUERY || 'the'; // 'the': the most frequent word of the generated document
 
 const { median } = require('./median');
+const { installProbe } = require('./find-probe');
 const ms = (x) => `${x.toFixed(1)} ms`;
-
-// In the page: runs `action`, returns how long it blocked and how long until the next frame
-// after it was painted.
-function installProbe() {
-  window.benchFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  window.benchTime = async (action) => {
-    await window.benchFrame();
-    const t0 = performance.now();
-    action();
-    const t1 = performance.now();
-    await window.benchFrame();
-    return [t1 - t0, performance.now() - t0];
-  };
-  // Runs `action` once the find marks are all built; resolves to the time until they are again
-  // and painted, and the longest task meanwhile (tasks under 50 ms are not seen). `restore`
-  // then sets up the next run.
-  const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);
-  const settle = async () => {
-    while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
-    await window.benchFrame();
-  };
-  window.benchUntilIdle = async (action, restore) => {
-    await settle();
-    const tasks = [0];
-    const seen = new PerformanceObserver((list) => { for (const e of list.getEntries()) tasks.push(e.duration); });
-    seen.observe({ type: 'longtask' });
-    await window.benchFrame();
-    const t0 = performance.now();
-    action();
-    await settle();
-    const total = performance.now() - t0;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    seen.disconnect();
-    if (restore) restore();
-    return [total, Math.max(...tasks)];
-  };
-}
 
 async function measure(page, label, action, arg) {
   const blocked = [];
@@ -63,16 +27,13 @@ async function measure(page, label, action, arg) {
 }
 
 // Runs `action` (a call of `benchUntilIdle` in the page) once every mark is built; prints the
-// time until the page's find work is done and painted, and the longest task meanwhile.
+// time until the page's find work is done and painted, the longest task meanwhile and the
+// longest stall of the main thread (rendering included, which long tasks leave out).
 async function measureUntilIdle(page, label, action, arg) {
-  const complete = [];
-  const longest = [];
-  for (let i = 0; i < RUNS; i++) {
-    const [total, block] = await page.evaluate(action, [i, arg]);
-    complete.push(total);
-    longest.push(block);
-  }
-  console.log(`  ${label.padEnd(50)} total   ${ms(median(complete)).padStart(9)}   longest task  ${ms(median(longest)).padStart(9)}`);
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) runs.push(await page.evaluate(action, [i, arg]));
+  const at = (k) => ms(median(runs.map((r) => r[k]))).padStart(9);
+  console.log(`  ${label.padEnd(50)} total ${at(0)}   longest task ${at(1)}   longest stall ${at(2)}`);
 }
 
 async function benchSize(browser, kb) {
