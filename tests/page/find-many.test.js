@@ -233,12 +233,27 @@ test('an edit changes only the layer blocks around it; text, marks and the previ
   ];
   await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, DOC);
-    await page.evaluate(() => {
+    // The layer of a new text takes in its first blocks at once and the others later: edits
+    // before and beyond those it holds.
+    const partly = await page.evaluate(() => {
+      window.heldIdle = scheduleFindIdle;
+      scheduleFindIdle = () => {};
       openFind();
       const input = document.getElementById('find-input');
       input.value = 'the';
       input.dispatchEvent(new Event('input'));
+      const held = [findManyUi.attached, findManyUi.blocks.length];
+      const editor = document.getElementById('editor');
+      for (const at of [100, editor.value.length - 100]) {
+        editor.setRangeText('the ', at, at, 'end');
+        editor.dispatchEvent(new Event('input', { bubbles: true }));
+        renderNow();
+      }
+      scheduleFindIdle = window.heldIdle;
+      scheduleFindIdle();
+      return held;
     });
+    assert.ok(partly[0] > 0 && partly[0] < partly[1] / 2, `blocks in the layer at first: ${partly}`);
     for (const [from, to, text] of EDITS) {
       await page.waitForFunction(() => !findManyUi.timer && !findUi.pendingMarks);
       const kept = await page.evaluate(([f, t, s]) => {

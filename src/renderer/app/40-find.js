@@ -201,8 +201,7 @@ function selectMatch(ordinal) {
   const box = previewScrollBox();
   notePlacedScroll(editor, editor.scrollTop, false);
   notePlacedScroll(box, box.scrollTop, false);
-  findUi.layer.scrollTop = editor.scrollTop;
-  findUi.layer.scrollLeft = editor.scrollLeft;
+  followEditorScroll();
   findUi.count.textContent = `${findUi.index + 1} / ${n}`;
 }
 

@@ -142,6 +142,8 @@ function clearEditorLayer() {
 
 function followEditorScroll() {
   const layer = findUi.layer;
+  // A layer in blocks must reach below the view first, or its scrolling would stop short.
+  if (layerInBlocks()) attachLayerNearView();
   if (!layer.firstChild) return;
   layer.scrollTop = findUi.editor.scrollTop;
   layer.scrollLeft = findUi.editor.scrollLeft;

@@ -9,6 +9,7 @@
 const FIND_MANY_FROM = 8000; // occurrences; fewer are all marked at once
 const FIND_BLOCK_CHARS = 4000; // about the text of one block of the layer
 const FIND_SLICE_MS = 8; // work per idle task before the window gets its turn again
+const FIND_SLICE_CHARS = 16000; // text laid out again after one idle task, about four layer blocks
 
 const findManyUi = {
   // The layer's blocks: { el, from, to, lo, hi, query } with the text range [from, to), the
@@ -17,6 +18,9 @@ const findManyUi = {
   blocks: [],
   blocksText: null,
   nextBlock: 0,
+  // How many of the blocks, from the first, are in the layer: the rest come as the view nears
+  // them or in idle tasks, so that a new text does not lay out all of it at once.
+  attached: 0,
   // The preview's blocks: every top-level element that holds find marks (element → { query,
   // marks }); the current query's blocks with occurrences, { node, lo, hi, marks } with `marks`
   // null until marked, how many are not marked yet and their total of occurrences; the
@@ -78,10 +82,11 @@ function newLayerBlocks(text, ranges) {
 function rebuildLayerBlocks(text) {
   const old = findManyUi.blocksText;
   const blocks = findManyUi.blocks;
+  findManyUi.blocksText = text;
   if (old === null || !blocks.length) {
     findManyUi.blocks = newLayerBlocks(text, cutLayerText(text));
-    findUi.layer.replaceChildren(...findManyUi.blocks.map((b) => b.el));
-    findManyUi.blocksText = text;
+    findUi.layer.textContent = '';
+    findManyUi.attached = 0;
     return;
   }
   const shorter = Math.min(old.length, text.length);
@@ -109,17 +114,52 @@ function rebuildLayerBlocks(text) {
     blocks[k].from += shift;
     blocks[k].to += shift;
   }
+  findManyUi.blocks = blocks.slice(0, a).concat(fresh, blocks.slice(b));
+  // Blocks not in the layer yet stay out; the layer keeps holding the first ones.
+  const attached = findManyUi.attached;
+  if (a >= attached) return;
   const range = document.createRange();
   if (a > 0) range.setStartAfter(blocks[a - 1].el);
   else range.setStart(findUi.layer, 0);
-  if (b < blocks.length) range.setEndBefore(blocks[b].el);
+  if (b < attached) range.setEndBefore(blocks[b].el);
   else range.setEnd(findUi.layer, findUi.layer.childNodes.length);
   range.deleteContents();
   const fragment = document.createDocumentFragment();
   for (const block of fresh) fragment.appendChild(block.el);
   range.insertNode(fragment);
-  findManyUi.blocks = blocks.slice(0, a).concat(fresh, blocks.slice(b));
-  findManyUi.blocksText = text;
+  findManyUi.attached = b < attached ? attached + fresh.length - (b - a) : a + fresh.length;
+}
+
+// Puts the blocks up to `count` into the layer, in order.
+function attachLayerBlocks(count) {
+  const blocks = findManyUi.blocks;
+  const end = Math.min(count, blocks.length);
+  if (findManyUi.attached >= end) return;
+  const fragment = document.createDocumentFragment();
+  for (let k = findManyUi.attached; k < end; k++) fragment.appendChild(blocks[k].el);
+  findUi.layer.appendChild(fragment);
+  findManyUi.attached = end;
+}
+
+// Puts into the layer every block that may lie above the end of the screen below the editor's
+// view. A wrapped line only pushes the text further down, so the text of that many lines is enough.
+function attachLayerNearView() {
+  const blocks = findManyUi.blocks;
+  if (findManyUi.attached >= blocks.length) return;
+  const editor = findUi.editor;
+  const lines = Math.ceil((editor.scrollTop + 2 * editor.clientHeight) / editorLineHeight()) + 1;
+  const text = findManyUi.blocksText;
+  let at = -1;
+  for (let n = 0; n < lines; n++) {
+    at = text.indexOf('\n', at + 1);
+    if (at === -1) {
+      at = text.length;
+      break;
+    }
+  }
+  let count = findManyUi.attached;
+  while (count < blocks.length && blocks[count].from <= at) count++;
+  attachLayerBlocks(count);
 }
 
 // Gives each block the ordinals of its occurrences; no occurrence crosses a line break.
@@ -149,8 +189,8 @@ function highlightLayerInBlocks(text, query) {
     findUi.layerActive = -1;
   }
   fitLayerToEditor(findUi.layer);
-  followEditorScroll();
   markLayerActive(findUi.index);
+  followEditorScroll();
   markNearView();
 }
 
@@ -160,23 +200,30 @@ function layerBlocksCurrent() {
   return findManyUi.blocksText === findUi.countedText && findUi.layerQuery === findUi.countedQuery;
 }
 
-// Gives a block the marks of the current query (or none, where it has no occurrence).
+// Gives a block the marks of the current query (or none, where it has no occurrence); returns
+// how much text the change lays out again.
 function markLayerBlock(block) {
   const query = findUi.layerQuery;
-  if (block.query === query || !layerBlocksCurrent()) return;
+  if (block.query === query || !layerBlocksCurrent()) return 0;
   block.query = query;
   const text = findManyUi.blocksText;
   if (block.lo === block.hi) {
-    if (block.el.firstElementChild) block.el.textContent = layerBlockText(text, block);
-    return;
+    if (!block.el.firstElementChild) return 0;
+    block.el.textContent = layerBlockText(text, block);
+    return block.to - block.from;
   }
   let html = markedTextHtml(text, query, block.from, block.to, block.lo, block.hi);
   if (block.to === text.length) html += '\n ';
   block.el.innerHTML = html;
+  return block.to - block.from;
 }
 
-// The last element of `items` whose `lo` is at most `ordinal`.
+// The last element of `items` whose `lo` is at most `ordinal`, and its index.
 function itemHolding(items, ordinal) {
+  return items[indexHolding(items, ordinal)];
+}
+
+function indexHolding(items, ordinal) {
   let lo = 0;
   let hi = items.length - 1;
   while (lo < hi) {
@@ -184,22 +231,25 @@ function itemHolding(items, ordinal) {
     if (items[mid].lo <= ordinal) lo = mid;
     else hi = mid - 1;
   }
-  return items[lo];
+  return lo;
 }
 
 // The layer's mark of occurrence `index`, built when it is not yet.
 function layerMarkFor(index) {
   if (index < 0) return null;
   if (!layerInBlocks()) return findUi.layer.children[index] || null;
-  const block = itemHolding(findManyUi.blocks, index);
+  const k = indexHolding(findManyUi.blocks, index);
+  const block = findManyUi.blocks[k];
   if (index >= block.hi || !layerBlocksCurrent()) return null;
   markLayerBlock(block);
+  attachLayerBlocks(k + 1);
   return block.el.children[index - block.lo] || null;
 }
 
 function forgetLayerBlocks() {
   findManyUi.blocks = [];
   findManyUi.blocksText = null;
+  findManyUi.attached = 0;
 }
 
 // ---------- Near the view, and later ----------
@@ -231,7 +281,8 @@ function itemsNearView(items, nodeOf, box) {
 
 function markNearView() {
   if (layerInBlocks() && layerBlocksCurrent()) {
-    for (const block of itemsNearView(findManyUi.blocks, (b) => b.el, findUi.layer)) markLayerBlock(block);
+    const attached = findManyUi.blocks.slice(0, findManyUi.attached);
+    for (const block of itemsNearView(attached, (b) => b.el, findUi.layer)) markLayerBlock(block);
   }
   const box = previewScrollBox();
   if (findManyUi.nextOld < findManyUi.old.length) {
@@ -247,19 +298,30 @@ function scheduleFindIdle() {
   if (!findManyUi.timer) findManyUi.timer = setTimeout(markInIdleSlice, 0);
 }
 
-// Takes out the preview's old marks, then marks blocks in order, until the slice's time is up;
-// comes back until nothing is left.
+// Takes out the preview's old marks, then puts the layer's blocks in and marks them, then marks
+// the preview's blocks, in order, until the slice's time or its share of text to lay out again
+// is used up; comes back until nothing is left.
 function markInIdleSlice() {
   findManyUi.timer = 0;
   const deadline = performance.now() + FIND_SLICE_MS;
   const blocks = layerInBlocks() && layerBlocksCurrent() ? findManyUi.blocks : [];
   const units = findManyUi.units;
   const old = findManyUi.old;
-  while (performance.now() < deadline) {
-    if (findManyUi.nextOld < old.length) unmarkPreviewBlock(old[findManyUi.nextOld++]);
-    else if (findManyUi.nextBlock < blocks.length) markLayerBlock(blocks[findManyUi.nextBlock++]);
-    else if (findManyUi.nextUnit < units.length) markPreviewUnit(units[findManyUi.nextUnit++]);
-    else return;
+  let chars = 0;
+  while (performance.now() < deadline && chars < FIND_SLICE_CHARS) {
+    if (findManyUi.nextOld < old.length) {
+      chars += unmarkPreviewBlock(old[findManyUi.nextOld++]);
+    } else if (findManyUi.nextBlock < blocks.length) {
+      // A block not in the layer yet is marked first and laid out once, as it goes in.
+      const k = findManyUi.nextBlock++;
+      const marked = markLayerBlock(blocks[k]);
+      chars += k < findManyUi.attached ? marked : blocks[k].to - blocks[k].from;
+      attachLayerBlocks(k + 1);
+    } else if (findManyUi.nextUnit < units.length) {
+      chars += markPreviewUnit(units[findManyUi.nextUnit++]);
+    } else {
+      return;
+    }
   }
   scheduleFindIdle();
 }

@@ -79,10 +79,18 @@ function retireOldMarks(old) {
   }
 }
 
+// The length of a block's text, which marking or unmarking it lays out again.
+function previewBlockLength(node) {
+  let n = 0;
+  for (const text of previewBlockTexts(node)) n += text.length;
+  return n;
+}
+
 // Takes a block's marks out, joining its text as it was; the current query's marks stay.
+// Returns how much text that lays out again.
 function unmarkPreviewBlock(node) {
   const entry = findManyUi.held.get(node);
-  if (!entry || entry.query === findUi.previewQuery) return;
+  if (!entry || entry.query === findUi.previewQuery) return 0;
   findManyUi.held.delete(node);
   const parents = new Set();
   for (const mark of entry.marks) {
@@ -92,15 +100,18 @@ function unmarkPreviewBlock(node) {
     parent.replaceChild(document.createTextNode(mark.textContent), mark);
   }
   for (const parent of parents) parent.normalize();
+  return previewBlockLength(node);
 }
 
+// Gives a block the current query's marks; returns how much text that lays out again.
 function markPreviewUnit(unit) {
-  if (unit.marks) return;
+  if (unit.marks) return 0;
   const query = findUi.previewQuery;
   unmarkPreviewBlock(unit.node);
   unit.marks = markPreviewNodes(previewTextNodes(unit.node, foldCase(query)), query);
   findManyUi.held.set(unit.node, { query, marks: unit.marks });
   if (--findManyUi.unitsLeft === 0) findUi.previewHits = findManyUi.units.flatMap((u) => u.marks);
+  return previewBlockLength(unit.node);
 }
 
 function markAllPreviewUnits() {
