@@ -200,7 +200,7 @@ test('a new query or Escape takes the old marks out near the view at once and ev
     const closed = await page.evaluate(() => {
       scheduleFindIdle = () => {};
       closeFind();
-      return [document.querySelectorAll('#editor-hl mark').length, marksInViewCount()];
+      return [getComputedStyle(document.getElementById('editor-hl')).opacity, marksInViewCount()];
       function marksInViewCount() {
         const v = previewScrollBox().getBoundingClientRect();
         return [...document.querySelectorAll('#preview mark')].filter((m) => {
@@ -209,12 +209,25 @@ test('a new query or Escape takes the old marks out near the view at once and ev
         }).length;
       }
     });
-    assert.deepEqual(closed, [0, 0]);
+    assert.deepEqual(closed, ['0', 0], 'the layer out of sight, no mark near the preview\'s view');
+
+    // A search again before the old marks are gone: in sight and exact once the page is done.
     await page.evaluate(() => {
+      openFind();
+      const input = document.getElementById('find-input');
+      input.value = 'the';
+      input.dispatchEvent(new Event('input'));
       scheduleFindIdle = window.heldIdle;
       scheduleFindIdle();
     });
-    await page.waitForFunction(() => !document.querySelector('#preview mark') && !findManyUi.timer);
+    await page.waitForFunction((n) => findUi.previewHits.length === n && !findManyUi.timer, N);
+    assert.deepEqual([await markTexts(page, '#preview mark'), await markTexts(page, '#editor-hl mark')], [{ the: N }, { the: N }]);
+    assert.deepEqual(await layerReadBack(page), { textSame: true, marksSame: true });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('editor-hl')).opacity), '1');
+
+    await page.evaluate(() => closeFind());
+    await page.waitForFunction(() => !document.querySelector('#preview mark') && !findManyUi.timer &&
+      !document.getElementById('editor-hl').firstChild);
     assert.equal(await page.evaluate(() => document.getElementById('preview').innerHTML), rendered);
   });
 });

@@ -74,6 +74,8 @@ function highlightEditorLayer() {
     clearEditorLayer();
     return;
   }
+  findManyUi.layerOff = false;
+  layer.classList.remove('find-layer-off');
   const text = findUi.editor.value;
   // A document loaded without an input event (a tab switch) is counted afresh.
   if (text !== findUi.countedText || query !== findUi.countedQuery) collectMatches();
@@ -133,8 +135,15 @@ function markLayerActive(index) {
 }
 
 function clearEditorLayer() {
-  forgetLayerBlocks();
-  findUi.layer.textContent = '';
+  // Taking tens of thousands of marks out of the layer takes a while: it leaves sight at once
+  // and its blocks go later.
+  const blocks = findManyUi.blocks;
+  if (blocks.length && blocks[blocks.length - 1].hi >= FIND_MANY_FROM) {
+    retireLayerBlocks();
+  } else {
+    forgetLayerBlocks();
+    findUi.layer.textContent = '';
+  }
   findUi.layerText = null;
   findUi.layerQuery = null;
   findUi.layerActive = -1;

@@ -21,6 +21,8 @@ const findManyUi = {
   // How many of the blocks, from the first, are in the layer: the rest come as the view nears
   // them or in idle tasks, so that a new text does not lay out all of it at once.
   attached: 0,
+  // Whether the layer is out of sight, its blocks leaving it in idle tasks (the find was cleared).
+  layerOff: false,
   // The preview's blocks: every top-level element that holds find marks (element → { query,
   // marks }); the current query's blocks with occurrences, { node, lo, hi, marks } with `marks`
   // null until marked, how many are not marked yet and their total of occurrences; the
@@ -145,7 +147,7 @@ function attachLayerBlocks(count) {
 // view. A wrapped line only pushes the text further down, so the text of that many lines is enough.
 function attachLayerNearView() {
   const blocks = findManyUi.blocks;
-  if (findManyUi.attached >= blocks.length) return;
+  if (findManyUi.layerOff || findManyUi.attached >= blocks.length) return;
   const editor = findUi.editor;
   const lines = Math.ceil((editor.scrollTop + 2 * editor.clientHeight) / editorLineHeight()) + 1;
   const text = findManyUi.blocksText;
@@ -250,6 +252,23 @@ function forgetLayerBlocks() {
   findManyUi.blocks = [];
   findManyUi.blocksText = null;
   findManyUi.attached = 0;
+  findManyUi.layerOff = false;
+}
+
+// The layer leaves sight at once; its blocks leave it from the last in idle tasks. A search
+// before they are all gone finds the text still there.
+function retireLayerBlocks() {
+  const active = findUi.layer.querySelector('mark.find-hit-active');
+  if (active) active.className = '';
+  findUi.layer.classList.add('find-layer-off');
+  findManyUi.layerOff = true;
+  scheduleFindIdle();
+}
+
+// Takes the last block out of the layer; the last block of all goes with the rest.
+function detachLastLayerBlock() {
+  findManyUi.blocks[--findManyUi.attached].el.remove();
+  if (!findManyUi.attached) forgetLayerBlocks();
 }
 
 // ---------- Near the view, and later ----------
@@ -319,6 +338,9 @@ function markInIdleSlice() {
       attachLayerBlocks(k + 1);
     } else if (findManyUi.nextUnit < units.length) {
       chars += markPreviewUnit(units[findManyUi.nextUnit++]);
+    } else if (findManyUi.layerOff) {
+      detachLastLayerBlock();
+      chars += FIND_BLOCK_CHARS / 4;
     } else {
       return;
     }
