@@ -3,8 +3,8 @@
 // given size opened in a running window, the find bar on a frequent query. Prints medians of:
 // the handler's own time, the next frame painted, the time until every mark is built (or
 // gone) and the longest stall of the page's main thread meanwhile (a 10 ms heartbeat; every
-// window freezes for that long), for the first query, a change of the query, Enter and
-// clearing the find.
+// window freezes for that long), for the first query typed into the open bar, a change of the
+// query, Enter and clearing the find.
 // Run: bench/find-window [KB]   (default 1024; env RUNS, QUERY)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
@@ -48,11 +48,11 @@ async function measure(program, label, action, restore = 'null', runs = RUNS) {
     const counts = await program.eval(`openFind(); ${typeQuery(QUERY)}();
       return [findUi.matches.length, previewHitCount()];`);
     console.log(`${KB} KB document: "${QUERY}" occurs ${counts[0]} times, ${counts[1]} in the preview (WebKitGTK window)`);
-    await program.eval('closeFind(); return true');
-    // The first query after opening the bar builds the layer's text as well.
-    await measure(program, 'first query (bar opened)', () => `() => { openFind(); ${typeQuery(QUERY)}(); }`,
-      "() => closeFind()");
-    await program.eval(`openFind(); ${typeQuery(QUERY)}(); return true`);
+    await program.eval("closeFind(); openFind(); document.getElementById('find-input').value = ''; return true");
+    // The first query in the bar builds the layer's text as well.
+    await measure(program, 'first query', () => typeQuery(QUERY),
+      "() => { closeFind(); openFind(); document.getElementById('find-input').value = ''; }");
+    await program.eval(`${typeQuery(QUERY)}(); return true`);
     await measure(program, 'query change', (i) => typeQuery(i % 2 ? QUERY : QUERY.toUpperCase()));
     await measure(program, 'Enter (next occurrence)', () => '() => findNext(false)');
     await measure(program, 'clearing (Escape)', () => '() => closeFind()',
