@@ -234,7 +234,7 @@ test('a new query or Escape takes the old marks out near the view at once and ev
 
 test('an edit changes only the layer blocks around it; text, marks and the preview\'s count stay exact', async () => {
   // [from, to, inserted text]: at the start, inside a block, across block boundaries, a blank
-  // line at a boundary, a deletion of many blocks, at the end.
+  // line at a boundary, a deletion of many blocks, at the end, all of it.
   const EDITS = [
     [0, 0, 'the '],
     [20000, 20000, 'x'],
@@ -243,6 +243,8 @@ test('an edit changes only the layer blocks around it; text, marks and the previ
     [30000, 120000, 'THE\n'],
     [null, null, 'the end\n'],
     [-1, null, ''],
+    // Another text as a whole, as when the tab changes.
+    [0, null, `# The other\n\n${PARAGRAPH.repeat(3000)}`],
   ];
   await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, DOC);

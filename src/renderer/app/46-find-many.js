@@ -117,7 +117,8 @@ function rebuildLayerBlocks(text) {
     blocks[k].to += shift;
   }
   findManyUi.blocks = blocks.slice(0, a).concat(fresh, blocks.slice(b));
-  // Blocks not in the layer yet stay out; the layer keeps holding the first ones.
+  // The layer keeps holding the first blocks: new ones go in where blocks after them are in
+  // it, and otherwise come like those of a new text, as the view nears them.
   const attached = findManyUi.attached;
   if (a >= attached) return;
   const range = document.createRange();
@@ -126,10 +127,14 @@ function rebuildLayerBlocks(text) {
   if (b < attached) range.setEndBefore(blocks[b].el);
   else range.setEnd(findUi.layer, findUi.layer.childNodes.length);
   range.deleteContents();
+  if (b >= attached) {
+    findManyUi.attached = a;
+    return;
+  }
   const fragment = document.createDocumentFragment();
   for (const block of fresh) fragment.appendChild(block.el);
   range.insertNode(fragment);
-  findManyUi.attached = b < attached ? attached + fresh.length - (b - a) : a + fresh.length;
+  findManyUi.attached = attached + fresh.length - (b - a);
 }
 
 // Puts the blocks up to `count` into the layer, in order.
