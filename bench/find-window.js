@@ -4,7 +4,7 @@
 // the handler's own time, the next frame painted, the time until every mark is built (or
 // gone) and the longest stall of the page's main thread meanwhile (a 10 ms heartbeat; every
 // window freezes for that long), for the first query typed into the open bar, a change of the
-// query, Enter and clearing the find.
+// query, Enter, an edit and clearing the find.
 // Run: bench/find-window [KB]   (default 1024; env RUNS, QUERY)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
@@ -55,6 +55,13 @@ async function measure(program, label, action, restore = 'null', runs = RUNS) {
     await program.eval(`${typeQuery(QUERY)}(); return true`);
     await measure(program, 'query change', (i) => typeQuery(i % 2 ? QUERY : QUERY.toUpperCase()));
     await measure(program, 'Enter (next occurrence)', () => '() => findNext(false)');
+    // A key typed into the editor and its render; the marks are rebuilt after the pause.
+    await measure(program, 'an edit (key and render)', (i) => `() => {
+      const editor = document.getElementById('editor');
+      editor.setRangeText(${JSON.stringify(i % 2 ? 'a' : 'b')}, 1000, 1000, 'end');
+      editor.dispatchEvent(new Event('input', { bubbles: true }));
+      renderNow();
+    }`);
     await measure(program, 'clearing (Escape)', () => '() => closeFind()',
       `() => { openFind(); ${typeQuery(QUERY)}(); }`);
   } finally {

@@ -98,6 +98,13 @@ async function benchSize(browser, kb) {
     input.dispatchEvent(new Event('input'));
     flushFindMarks();
   }), QUERY);
+  // An edit with the bar open: the key, its render and the marks rebuilt after the pause.
+  await measureUntilIdle(page, 'an edit until every mark is built again', ([k]) => window.benchUntilIdle(() => {
+    const editor = document.getElementById('editor');
+    editor.setRangeText(k % 2 ? 'a' : 'b', 1000, 1000, 'end');
+    editor.dispatchEvent(new Event('input', { bubbles: true }));
+    renderNow();
+  }), QUERY);
   // Escape with every mark built, until the last one is gone; the query comes back after.
   await measureUntilIdle(page, 'clearing the find until every mark is gone', ([, q]) => window.benchUntilIdle(
     () => closeFind(),
