@@ -294,3 +294,29 @@ test('an edit changes only the layer blocks around it; text, marks and the previ
     }
   });
 });
+
+test('going back to a query whose marks were left out of view shows one chosen occurrence', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, DOC);
+    const setQuery = (q) => page.evaluate((text) => {
+      const input = document.getElementById('find-input');
+      input.value = text;
+      input.dispatchEvent(new Event('input'));
+    }, q);
+    await page.evaluate(() => openFind());
+    await setQuery('the');
+    await page.waitForFunction((n) => document.querySelectorAll('#editor-hl mark').length === n && !findManyUi.timer, N);
+    // The last occurrence chosen and the view back at the top; the query changes there and back.
+    await page.evaluate(() => {
+      findNext(true);
+      document.getElementById('editor').scrollTop = 0;
+      followEditorScroll();
+      scheduleFindIdle = () => {};
+    });
+    await nextFrames(page);
+    await setQuery('o');
+    await setQuery('the');
+    assert.deepEqual(await page.evaluate(() => [document.querySelectorAll('#editor-hl mark.find-hit-active').length,
+      findUi.index, document.getElementById('find-count').textContent]), [1, 0, `1 / ${N}`]);
+  });
+});

@@ -135,10 +135,10 @@ function assignLayerOrdinals() {
 // at once beyond those near the view; the rest follow in idle tasks or when they come near.
 function highlightLayerInBlocks(text, query) {
   const textChanged = findManyUi.blocksText !== text;
+  // The ordinals move with the text and the query: the old active mark is found before they do.
+  const active = textChanged || findUi.layerQuery !== query ? shownLayerMark(findUi.layerActive) : null;
   if (textChanged) rebuildLayerBlocks(text);
   if (textChanged || findUi.layerQuery !== query) {
-    // The ordinals move with the text: the old active mark is found before they do.
-    const active = textChanged ? findUi.layer.querySelector('mark.find-hit-active') : layerMarkFor(findUi.layerActive);
     if (active) active.className = '';
     assignLayerOrdinals();
     findUi.layerText = text;
@@ -175,6 +175,14 @@ function markLayerBlock(block) {
   return block.to - block.from;
 }
 
+// The mark of occurrence `index` as the blocks show it now, built or not.
+function shownLayerMark(index) {
+  if (index < 0 || !layerInBlocks()) return null;
+  const block = itemHolding(findManyUi.blocks, index);
+  if (block.query !== findUi.layerQuery || index >= block.hi) return null;
+  return block.el.children[index - block.lo] || null;
+}
+
 // The layer's mark of occurrence `index`, built when it is not yet.
 function layerMarkFor(index) {
   if (index < 0) return null;
@@ -197,7 +205,7 @@ function forgetLayerBlocks() {
 // The layer leaves sight at once; its blocks leave it from the last in idle tasks. A search
 // before they are all gone finds the text still there.
 function retireLayerBlocks() {
-  const active = findUi.layer.querySelector('mark.find-hit-active');
+  const active = shownLayerMark(findUi.layerActive);
   if (active) active.className = '';
   findUi.layer.classList.add('find-layer-off');
   findManyUi.layerOff = true;
