@@ -12,21 +12,8 @@ const RUNS = Number(process.env.RUNS || 9);
 const QUERY = process.env.QUERY || 'the'; // 'the': the most frequent word of the generated document
 
 const { median } = require('./median');
+const { installProbe } = require('./find-probe');
 const ms = (x) => `${x.toFixed(1)} ms`;
-
-// In the page: runs `action`, returns how long it blocked and how long until the next frame
-// after it was painted.
-function installProbe() {
-  window.benchFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-  window.benchTime = async (action) => {
-    await window.benchFrame();
-    const t0 = performance.now();
-    action();
-    const t1 = performance.now();
-    await window.benchFrame();
-    return [t1 - t0, performance.now() - t0];
-  };
-}
 
 async function measure(page, label, action, arg) {
   const blocked = [];
@@ -37,6 +24,16 @@ async function measure(page, label, action, arg) {
     painted.push(p);
   }
   console.log(`  ${label.padEnd(50)} handler ${ms(median(blocked)).padStart(9)}   to next frame ${ms(median(painted)).padStart(9)}`);
+}
+
+// Runs `action` (a call of `benchUntilIdle` in the page) once every mark is built; prints the
+// time until the page's find work is done and painted, the longest task meanwhile and the
+// longest stall of the main thread (rendering included, which long tasks leave out).
+async function measureUntilIdle(page, label, action, arg) {
+  const runs = [];
+  for (let i = 0; i < RUNS; i++) runs.push(await page.evaluate(action, [i, arg]));
+  const at = (k) => ms(median(runs.map((r) => r[k]))).padStart(9);
+  console.log(`  ${label.padEnd(50)} total ${at(0)}   longest task ${at(1)}   longest stall ${at(2)}`);
 }
 
 async function benchSize(browser, kb) {
@@ -94,33 +91,30 @@ async function benchSize(browser, kb) {
     input.dispatchEvent(new Event('input'));
     return window.benchTime(() => flushFindMarks());
   }, QUERY);
-  // From a change of the query until every mark is built, and the longest task meanwhile
-  // (tasks of 50 ms and more are seen; shorter ones show as under 50).
-  const complete = [];
-  const longest = [];
-  for (let i = 0; i < RUNS; i++) {
-    const [total, block] = await page.evaluate(async ([k, q]) => {
-      const tasks = [0];
-      const seen = new PerformanceObserver((list) => { for (const e of list.getEntries()) tasks.push(e.duration); });
-      seen.observe({ type: 'longtask' });
-      await window.benchFrame();
-      const t0 = performance.now();
+  // From a change of the query until every mark is built, and the longest task meanwhile.
+  await measureUntilIdle(page, 'query change until every mark is built', ([k, q]) => window.benchUntilIdle(() => {
+    const input = document.getElementById('find-input');
+    input.value = k % 2 ? q : q.toUpperCase();
+    input.dispatchEvent(new Event('input'));
+    flushFindMarks();
+  }), QUERY);
+  // An edit with the bar open: the key, its render and the marks rebuilt after the pause.
+  await measureUntilIdle(page, 'an edit until every mark is built again', ([k]) => window.benchUntilIdle(() => {
+    const editor = document.getElementById('editor');
+    editor.setRangeText(k % 2 ? 'a' : 'b', 1000, 1000, 'end');
+    editor.dispatchEvent(new Event('input', { bubbles: true }));
+    renderNow();
+  }), QUERY);
+  // Escape with every mark built, until the last one is gone; the query comes back after.
+  await measureUntilIdle(page, 'clearing the find until every mark is gone', ([, q]) => window.benchUntilIdle(
+    () => closeFind(),
+    () => {
+      openFind();
       const input = document.getElementById('find-input');
-      input.value = k % 2 ? q : q.toUpperCase();
+      input.value = q;
       input.dispatchEvent(new Event('input'));
       flushFindMarks();
-      const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && findManyUi.timer);
-      while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
-      await window.benchFrame();
-      const total = performance.now() - t0;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      seen.disconnect();
-      return [total, Math.max(...tasks)];
-    }, [i, QUERY]);
-    complete.push(total);
-    longest.push(block);
-  }
-  console.log(`  ${'query change until every mark is built'.padEnd(50)} total   ${ms(median(complete)).padStart(9)}   longest task  ${ms(median(longest)).padStart(9)}`);
+    }), QUERY);
   await measure(page, 'Enter in the find field (next occurrence)', () => window.benchTime(() => findNext(false)));
 
   await page.evaluate(() => setMode('split'));

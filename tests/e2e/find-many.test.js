@@ -1,6 +1,6 @@
 // The find bar on a long document with very many occurrences in the real engine: the count at
-// once, marks in view in both panes, Shift+Enter round to the last occurrence, and in the end
-// every occurrence marked.
+// once, marks in view in both panes, Shift+Enter round to the last occurrence, in the end
+// every occurrence marked; another query and Escape leave none of the old marks behind.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -31,9 +31,10 @@ const panes = (program) => program.eval(`
       previewMarks.indexOf(document.querySelector('#preview mark.find-hit-active'))],
   };`);
 
-test('find on very many occurrences: the count at once, marks in view, Shift+Enter to the last, then every mark', async (t) => {
+test('find on very many occurrences: the count at once, marks in view, Shift+Enter to the last, every mark, no old mark after a new query or Escape', async (t) => {
   const { program } = await startEditing(t, 'many.md', PARAGRAPH.repeat(N / 2));
   await program.eval("setMode('split'); return true");
+  const rendered = await program.eval('await previewSettled(); return document.getElementById(\'preview\').innerHTML');
   xdotool('key', 'ctrl+f');
   await sleep(150);
   xdotool('type', '--delay', 30, 'the');
@@ -54,4 +55,20 @@ test('find on very many occurrences: the count at once, marks in view, Shift+Ent
   assert.deepEqual(seen.active, [1, N - 1]);
   assert.equal(await program.eval("return [document.getElementById('editor').selectionStart, findUi.previewHits.length]")
     .then(JSON.stringify), JSON.stringify([N / 2 * PARAGRAPH.length - PARAGRAPH.length + 31, N]));
+
+  // Another query ("o": four in each paragraph): in the end only its marks, in both panes.
+  xdotool('key', 'BackSpace', 'BackSpace', 'BackSpace');
+  xdotool('type', 'o');
+  const texts = `const texts = (s) => { const t = {}; for (const m of document.querySelectorAll(s)) t[m.textContent] = (t[m.textContent] || 0) + 1; return t; };
+    return [texts('#editor-hl mark'), texts('#preview mark'), findManyUi.timer];`;
+  await until('only the new query marked', async () => JSON.stringify(await program.eval(texts)) ===
+    JSON.stringify([{ o: 2 * N }, { o: 2 * N }, 0]), 60000);
+
+  // Escape: the layer leaves sight at once; in the end no mark is left and the preview is as rendered.
+  xdotool('key', 'Escape');
+  await until('the find cleared', async () => program.eval(`return document.getElementById('findbar').hidden &&
+    getComputedStyle(document.getElementById('editor-hl')).opacity === '0'`), 5000);
+  await until('every mark gone', async () => program.eval(`return !findManyUi.timer &&
+    !document.querySelector('#preview mark, #editor-hl mark')`), 60000);
+  assert.equal(await program.eval("return document.getElementById('preview').innerHTML"), rendered);
 });

@@ -379,7 +379,9 @@ test('in a long document the marks follow a pause in typing, while the count and
     let s;
     await page.waitForFunction(() => document.getElementById('find-count').textContent.startsWith('1 / '));
     s = await findState(page);
-    assert.deepEqual([s.count, s.layerMarks, s.previewMarks, s.selection], [`1 / ${n}`, n, n, [0, 3]]);
+    assert.deepEqual([s.count, s.previewMarks, s.selection], [`1 / ${n}`, n, [0, 3]]);
+    // The layer of a long text is marked in blocks, near the view first.
+    await page.waitForFunction((count) => document.querySelectorAll('#editor-hl mark').length === count, n);
 
     // Enter right after a change of the query builds what is due, then moves on.
     await page.keyboard.press('Backspace');
@@ -400,15 +402,14 @@ test('in a long document the marks follow a pause in typing, while the count and
       return marks;
     }), [0, 0]);
 
-    // A render after typing in the editor takes the stale layer away and rebuilds it after a pause.
+    // After typing in the editor the layer follows with the render and the preview after a pause.
     await page.evaluate(() => {
       const editor = document.getElementById('editor');
       editor.setRangeText('the ', 0, 0, 'start');
       editor.dispatchEvent(new Event('input', { bubbles: true }));
     });
     assert.equal((await findState(page)).count, `共 ${n + 1} 处`);
-    await page.waitForFunction(() => document.getElementById('editor-hl').childElementCount === 0);
-    await page.waitForFunction((count) => document.getElementById('editor-hl').childElementCount === count &&
+    await page.waitForFunction((count) => document.querySelectorAll('#editor-hl mark').length === count &&
       document.querySelectorAll('#preview mark.find-hit').length === count, n + 1);
   });
 });

@@ -5,6 +5,8 @@ const findUi = {
   matches: [],
   index: -1,
   previewHits: [],
+  // The preview's mark shown as the chosen occurrence, if any.
+  previewActive: null,
   bar: document.getElementById('findbar'),
   input: document.getElementById('find-input'),
   count: document.getElementById('find-count'),
@@ -88,13 +90,20 @@ function foldCase(text) {
 // Start offsets of the query in the text, ignoring case, from left to right and never overlapping.
 function matchOffsets(text, query) {
   const offsets = [];
-  if (!query) return offsets;
-  const haystack = foldCase(text);
-  const needle = foldCase(query);
-  for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) {
-    offsets.push(at);
-  }
+  if (query) forEachFolded(foldCase(text), foldCase(query), (at) => offsets.push(at));
   return offsets;
+}
+
+// How often `needle` occurs in `haystack`, both folded, counted as `matchOffsets` does.
+function countFolded(haystack, needle) {
+  let n = 0;
+  forEachFolded(haystack, needle, () => n++);
+  return n;
+}
+
+function forEachFolded(haystack, needle, visit) {
+  if (!needle) return;
+  for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) visit(at);
 }
 
 function collectMatches() {
@@ -184,19 +193,15 @@ function selectMatch(ordinal) {
   highlightEditorLayer();
   scrollEditorToMatch(start);
 
-  for (const mark of findUi.preview.querySelectorAll('mark.find-hit-active')) mark.classList.remove('find-hit-active');
   // An occurrence the preview does not show (an image's alt text) leaves the preview where it is.
   const hit = previewHitFor(findUi.index);
-  if (hit) {
-    hit.classList.add('find-hit-active');
-    centerInPreview(hit);
-  }
+  showPreviewActive(hit);
+  if (hit) centerInPreview(hit);
   // Both panes now show the occurrence; scroll sync must not carry one pane's move to the other.
   const box = previewScrollBox();
   notePlacedScroll(editor, editor.scrollTop, false);
   notePlacedScroll(box, box.scrollTop, false);
-  findUi.layer.scrollTop = editor.scrollTop;
-  findUi.layer.scrollLeft = editor.scrollLeft;
+  followEditorScroll();
   findUi.count.textContent = `${findUi.index + 1} / ${n}`;
 }
 

@@ -74,27 +74,23 @@ function highlightEditorLayer() {
     clearEditorLayer();
     return;
   }
+  findManyUi.layerOff = false;
+  layer.classList.remove('find-layer-off');
   const text = findUi.editor.value;
   // A document loaded without an input event (a tab switch) is counted afresh.
   if (text !== findUi.countedText || query !== findUi.countedQuery) collectMatches();
+  // A long text is laid out in blocks that each change on their own, whatever the count.
+  if (isLongDocument() || manyOccurrences()) {
+    highlightLayerInBlocks(text, query);
+    return;
+  }
   // Without an occurrence the layer shows nothing, so it need not hold the text either.
   if (!findUi.matches.length) {
     clearEditorLayer();
     return;
   }
-  const current = text === findUi.layerText && query === findUi.layerQuery;
-  if (!current && marksMustWait()) {
-    // Marks of another text would lie beside their words until the rebuild.
-    clearEditorLayer();
-    putOffMarks(false);
-    return;
-  }
-  if (manyOccurrences()) {
-    highlightLayerInBlocks(text, query);
-    return;
-  }
   fitLayerToEditor(layer);
-  if (current && !layerInBlocks()) {
+  if (text === findUi.layerText && query === findUi.layerQuery && !layerInBlocks()) {
     markLayerActive(findUi.index);
   } else {
     forgetLayerBlocks();
@@ -139,8 +135,15 @@ function markLayerActive(index) {
 }
 
 function clearEditorLayer() {
-  forgetLayerBlocks();
-  findUi.layer.textContent = '';
+  // Taking tens of thousands of marks out of the layer takes a while: it leaves sight at once
+  // and its blocks go later.
+  const blocks = findManyUi.blocks;
+  if (blocks.length && blocks[blocks.length - 1].hi >= FIND_MANY_FROM) {
+    retireLayerBlocks();
+  } else {
+    forgetLayerBlocks();
+    findUi.layer.textContent = '';
+  }
   findUi.layerText = null;
   findUi.layerQuery = null;
   findUi.layerActive = -1;
@@ -148,41 +151,52 @@ function clearEditorLayer() {
 
 function followEditorScroll() {
   const layer = findUi.layer;
+  // A layer in blocks must reach below the view first, or its scrolling would stop short.
+  if (layerInBlocks()) attachLayerNearView();
   if (!layer.firstChild) return;
   layer.scrollTop = findUi.editor.scrollTop;
   layer.scrollLeft = findUi.editor.scrollLeft;
 }
 
+// The preview's marks stop counting; they are taken out at once when few, else near the view
+// first and the rest in idle tasks.
 function clearPreviewHits() {
-  const parents = new Set();
-  for (const mark of findUi.preview.querySelectorAll('mark.find-hit')) {
-    const parent = mark.parentNode;
-    parents.add(parent);
-    parent.replaceChild(document.createTextNode(mark.textContent), mark);
-  }
-  for (const parent of parents) parent.normalize();
+  forgetPreviewHits();
+  retirePreviewMarks();
+}
+
+function forgetPreviewHits() {
   findUi.previewHits = [];
   findUi.previewQuery = null;
+  showPreviewActive(null);
   forgetPreviewUnits();
 }
 
 function highlightPreview() {
-  clearPreviewHits();
+  forgetPreviewHits();
   const query = findQuery();
-  if (findUi.bar.hidden || !query) return;
+  if (findUi.bar.hidden || !query) {
+    retirePreviewMarks();
+    return;
+  }
+  // The marks stay meanwhile: where a render kept a block, they still mark its occurrences.
   if (marksMustWait()) {
     putOffMarks(false);
     return;
   }
   findUi.previewQuery = query;
-  if (manyOccurrences()) {
-    highlightPreviewInUnits(query);
-  } else {
-    markPreviewNodes(previewTextNodes(findUi.preview, foldCase(query)), query);
-    findUi.previewHits = Array.from(findUi.preview.querySelectorAll('mark.find-hit'));
-  }
-  const active = findUi.index >= 0 ? previewHitFor(findUi.index) : null;
-  if (active) active.classList.add('find-hit-active');
+  countPreviewUnits(query);
+  if (manyOccurrences()) markNearView();
+  else markAllPreviewUnits();
+  showPreviewActive(findUi.index >= 0 ? previewHitFor(findUi.index) : null);
+}
+
+// Shows `hit` (or nothing) as the chosen occurrence among the preview's marks.
+function showPreviewActive(hit) {
+  const old = findUi.previewActive;
+  if (old && old !== hit) old.classList.remove('find-hit-active');
+  if (hit) hit.classList.add('find-hit-active');
+  findUi.previewActive = hit;
 }
 
 // Wraps each occurrence in the text nodes in a mark; gives the marks in document order.

@@ -1,0 +1,154 @@
+// Find marks in the preview by top-level block: the occurrences of each block counted at once, its marks built near the view or later, an earlier query's marks taken out the same way.
+
+// A block's marks are made for one query. When the query changes or the find is cleared, the
+// old marks near the view go at once and the rest block by block in idle tasks (or just before
+// their block gets the new query's marks): taking tens of thousands out in one task lays out
+// the whole preview again. A block kept by a render keeps its marks when the query is the same.
+// (The text between top-level blocks is line breaks, which no query holds.)
+
+// The text of each text node of a top-level block, folded, as it was before any find marks
+// split it: read once when the block is first counted, which comes before any marking; a
+// block's text never changes while it is in the preview. The count of a later query then
+// neither walks the block nor minds the marks it holds.
+function previewBlockTexts(block) {
+  let texts = findManyUi.texts.get(block);
+  if (texts) return texts;
+  texts = [];
+  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const tag = node.parentNode.localName;
+    if (tag !== 'script' && tag !== 'style') texts.push(foldCase(node.data));
+  }
+  findManyUi.texts.set(block, texts);
+  return texts;
+}
+
+function countInPreviewBlock(block, needle) {
+  let n = 0;
+  for (const text of previewBlockTexts(block)) n += countFolded(text, needle);
+  return n;
+}
+
+// Counts the query's occurrences in each top-level block of the preview; a block already
+// marked for this query keeps its marks, and those marked for another wait to be taken out.
+function countPreviewUnits(query) {
+  const needle = foldCase(query);
+  const held = new Map();
+  const units = [];
+  const old = [];
+  let total = 0;
+  for (const node of findUi.preview.children) {
+    const entry = findManyUi.held.get(node);
+    if (entry) held.set(node, entry);
+    const kept = entry && entry.query === query;
+    if (entry && !kept) old.push(node);
+    const n = kept ? entry.marks.length : countInPreviewBlock(node, needle);
+    if (n) units.push({ node, lo: total, hi: total + n, marks: kept ? entry.marks : null });
+    total += n;
+  }
+  // Blocks no longer in the preview went with their marks.
+  findManyUi.held = held;
+  findManyUi.units = units;
+  findManyUi.unitsLeft = units.filter((u) => !u.marks).length;
+  findManyUi.previewTotal = total;
+  findManyUi.nextUnit = 0;
+  retireOldMarks(old);
+  if (!findManyUi.unitsLeft) findUi.previewHits = units.flatMap((u) => u.marks);
+}
+
+// The preview's marks belong to no query shown now.
+function retirePreviewMarks() {
+  forgetPreviewUnits();
+  const old = [];
+  for (const node of findUi.preview.children) if (findManyUi.held.has(node)) old.push(node);
+  findManyUi.held = new Map(old.map((node) => [node, findManyUi.held.get(node)]));
+  retireOldMarks(old);
+}
+
+// Old marks go at once when few, else near the view at once and the rest later.
+function retireOldMarks(old) {
+  findManyUi.old = old;
+  findManyUi.nextOld = 0;
+  let marks = 0;
+  for (const node of old) marks += findManyUi.held.get(node).marks.length;
+  if (marks < FIND_MANY_FROM) {
+    for (const node of old) unmarkPreviewBlock(node);
+    findManyUi.nextOld = old.length;
+  } else {
+    markNearView();
+  }
+}
+
+// The length of a block's text, which marking or unmarking it lays out again.
+function previewBlockLength(node) {
+  let n = 0;
+  for (const text of previewBlockTexts(node)) n += text.length;
+  return n;
+}
+
+// Takes a block's marks out, joining its text as it was; the current query's marks stay.
+// Returns how much text that lays out again.
+function unmarkPreviewBlock(node) {
+  const entry = findManyUi.held.get(node);
+  if (!entry || entry.query === findUi.previewQuery) return 0;
+  findManyUi.held.delete(node);
+  const parents = new Set();
+  for (const mark of entry.marks) {
+    const parent = mark.parentNode;
+    if (!parent) continue;
+    parents.add(parent);
+    parent.replaceChild(document.createTextNode(mark.textContent), mark);
+  }
+  for (const parent of parents) parent.normalize();
+  return previewBlockLength(node);
+}
+
+// Gives a block the current query's marks; returns how much text that lays out again.
+function markPreviewUnit(unit) {
+  if (unit.marks) return 0;
+  const query = findUi.previewQuery;
+  unmarkPreviewBlock(unit.node);
+  unit.marks = markPreviewNodes(previewTextNodes(unit.node, foldCase(query)), query);
+  findManyUi.held.set(unit.node, { query, marks: unit.marks });
+  if (--findManyUi.unitsLeft === 0) findUi.previewHits = findManyUi.units.flatMap((u) => u.marks);
+  return previewBlockLength(unit.node);
+}
+
+function markAllPreviewUnits() {
+  for (const unit of findManyUi.units) markPreviewUnit(unit);
+}
+
+// The preview's text nodes under `root` that hold the query, in document order, leaving out
+// the text of marks, scripts and styles.
+function previewTextNodes(root, needle) {
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT, {
+    acceptNode: (node) => {
+      const tag = node.parentNode.localName;
+      if (tag === 'mark' || tag === 'script' || tag === 'style') return NodeFilter.FILTER_SKIP;
+      return foldCase(node.data).includes(needle) ? NodeFilter.FILTER_ACCEPT : NodeFilter.FILTER_SKIP;
+    },
+  });
+  const nodes = [];
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node);
+  return nodes;
+}
+
+// The preview's number of occurrence marks, counting those not built yet.
+function previewHitCount() {
+  return findManyUi.previewTotal;
+}
+
+// The preview's mark of its `ordinal`-th occurrence, built when it is not yet.
+function previewMarkAt(ordinal) {
+  if (ordinal < 0 || ordinal >= findManyUi.previewTotal) return null;
+  const unit = itemHolding(findManyUi.units, ordinal);
+  markPreviewUnit(unit);
+  return unit.marks[ordinal - unit.lo] || null;
+}
+
+function forgetPreviewUnits() {
+  findManyUi.units = [];
+  findManyUi.unitsLeft = 0;
+  findManyUi.previewTotal = 0;
+  findManyUi.nextUnit = 0;
+}
