@@ -29,6 +29,14 @@ Failure nul_in_path_failure();
 Failure not_regular_failure();
 Failure too_large_failure(std::uint64_t max_bytes);
 
+// Reads until `read_some` reports the end (0 bytes) into a buffer sized for `size_hint`
+// bytes and one more, so that a file that grew meanwhile shows it without a second read;
+// more than `max_bytes` fails as too large. `read_some(into, room)` answers how many bytes
+// it put at `into` (at most `room`), or the failure that stopped it. Both systems' file
+// reads share it.
+using ReadSome = std::function<Result<std::size_t>(char* into, std::size_t room)>;
+Result<std::string> read_to_end(std::uint64_t size_hint, std::uint64_t max_bytes, const ReadSome& read_some);
+
 // All bytes of the regular file at `path` (links followed). A folder fails with the
 // system's text for it; a FIFO, socket or device fails at once without being opened;
 // a file larger than `max_bytes` fails without being read whole.

@@ -56,26 +56,14 @@ Result<std::string> read_regular_file(const std::string& path, std::uint64_t max
   if (::fstat(fd.get(), &st) != 0) return last_os_failure();
   if (!S_ISREG(st.st_mode)) return not_regular_failure();  // swapped meanwhile
 
-  std::string bytes;
-  // One byte more than the size: a file that grows shows it without a second read.
-  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > max_bytes) return too_large_failure(max_bytes);
-      bytes.resize(std::min<std::size_t>(bytes.size() * 2, max_bytes + 1));
-    }
-    const ssize_t n = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_os_failure();
-    }
-    if (n == 0) break;
-    filled += static_cast<std::size_t>(n);
-  }
-  if (filled > max_bytes) return too_large_failure(max_bytes);
-  bytes.resize(filled);
-  return bytes;
+  return read_to_end(static_cast<std::uint64_t>(st.st_size), max_bytes,
+                     [&](char* into, std::size_t room) -> Result<std::size_t> {
+                       for (;;) {
+                         const ssize_t n = ::read(fd.get(), into, room);
+                         if (n >= 0) return static_cast<std::size_t>(n);
+                         if (errno != EINTR) return last_os_failure();
+                       }
+                     });
 }
 
 Result<Unit> replace_file_contents(const std::string& path, std::uint64_t length, const Pieces& pieces) {

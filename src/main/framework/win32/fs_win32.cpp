@@ -169,24 +169,13 @@ Result<std::string> read_regular_file(const std::string& path, std::uint64_t max
   if (!GetFileSizeEx(file.get(), &size)) return last_os_failure();
   if (static_cast<std::uint64_t>(size.QuadPart) > max_bytes) return too_large_failure(max_bytes);
 
-  std::string bytes;
-  // One byte more than the size: a file that grows shows it without a second read.
-  bytes.resize(static_cast<std::size_t>(size.QuadPart) + 1);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() > max_bytes) return too_large_failure(max_bytes);
-      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() * 2, max_bytes + 1)));
-    }
-    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
-    DWORD got = 0;
-    if (!ReadFile(file.get(), bytes.data() + filled, want, &got, nullptr)) return last_os_failure();
-    if (got == 0) break;
-    filled += got;
-  }
-  if (filled > max_bytes) return too_large_failure(max_bytes);
-  bytes.resize(filled);
-  return bytes;
+  return read_to_end(static_cast<std::uint64_t>(size.QuadPart), max_bytes,
+                     [&](char* into, std::size_t room) -> Result<std::size_t> {
+                       DWORD got = 0;
+                       const auto want = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+                       if (!ReadFile(file.get(), into, want, &got, nullptr)) return last_os_failure();
+                       return static_cast<std::size_t>(got);
+                     });
 }
 
 // The length serves no reservation here: the old file is only ever swapped for a
