@@ -5,11 +5,14 @@
 namespace norvane {
 namespace {
 
-// Moves `text` into the JSON value; only text that is not valid UTF-8 is copied.
-Json text_value(std::string&& text) {
-  if (utf8::is_valid(text)) return Json(std::move(text));
-  return Json(valid_utf8(text));
+// The text itself when it is valid UTF-8 (moved, not copied), else its valid form.
+std::string valid_text(std::string&& text) {
+  if (utf8::is_valid(text)) return std::move(text);
+  return valid_utf8(text);
 }
+
+// Moves `text` into the JSON value; only text that is not valid UTF-8 is copied.
+Json text_value(std::string&& text) { return Json(valid_text(std::move(text))); }
 
 // The record's JSON text, its fields added in order, an unset one left out; strings
 // are made valid UTF-8 where they are not, and escaped once, straight into the text.
@@ -34,7 +37,7 @@ class TextBuilder {
   void add_beside(const char* key, std::optional<std::string>& value) {
     if (!value) return;
     open(key);
-    long_text_ = LongText{key, text_.size(), utf8::is_valid(*value) ? std::move(*value) : valid_utf8(*value)};
+    long_text_ = LongText{key, text_.size(), valid_text(std::move(*value))};
     text_ += "null";
   }
   Answer take() {

@@ -31,7 +31,6 @@ const std::string* first_file_argument(const std::vector<std::string>& args) {
 }
 
 void announce_launch_file_once(App& app) {
-  if (launch_file_flag.complete()) return;
   run_once(launch_file_flag, [&app] { open_launch_file(app, command_line_arguments()); });
 }
 
