@@ -15,8 +15,7 @@ Failure too_large_failure(std::uint64_t max_bytes) {
 }
 
 Result<std::string> read_to_end(std::uint64_t size_hint, std::uint64_t max_bytes, const ReadSome& read_some) {
-  std::string bytes;
-  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size_hint, max_bytes) + 1));
+  std::string bytes = read_buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size_hint, max_bytes) + 1));
   std::size_t filled = 0;
   for (;;) {
     if (filled == bytes.size()) {

@@ -29,6 +29,11 @@ Failure nul_in_path_failure();
 Failure not_regular_failure();
 Failure too_large_failure(std::uint64_t max_bytes);
 
+// `size` zero bytes to read a whole file into. Fresh memory costs a page fault per page
+// when first touched, which for a large file costs more than the read itself; where the
+// system offers large pages, the buffer is asked to be backed by them.
+std::string read_buffer(std::size_t size);
+
 // Reads until `read_some` reports the end (0 bytes) into a buffer sized for `size_hint`
 // bytes and one more, so that a file that grew meanwhile shows it without a second read;
 // more than `max_bytes` fails as too large. `read_some(into, room)` answers how many bytes

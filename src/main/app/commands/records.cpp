@@ -34,10 +34,10 @@ class TextBuilder {
     }
   }
   // The text goes beside the JSON, which holds its place (see LongText).
-  void add_beside(const char* key, std::optional<std::string>& value) {
+  void add_beside(const char* key, std::optional<std::string>& value, bool known_valid) {
     if (!value) return;
     open(key);
-    long_text_ = LongText{key, text_.size(), valid_text(std::move(*value))};
+    long_text_ = LongText{key, text_.size(), known_valid ? std::move(*value) : valid_text(std::move(*value))};
     text_ += "null";
   }
   Answer take() {
@@ -123,7 +123,7 @@ Answer file_result_answer(FileResult result) {
   b.add("canceled", result.canceled);
   b.add("path", result.path);
   b.add("name", result.name);
-  b.add_beside("text", result.text);
+  b.add_beside("text", result.text, result.text_decoded);
   b.add("eol", result.eol);
   b.add("bom", result.bom);
   b.add("lossy", result.lossy);

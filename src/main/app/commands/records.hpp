@@ -21,6 +21,9 @@ struct FileResult {
   std::optional<std::string> path;
   std::optional<std::string> name;
   std::optional<std::string> text;
+  // Set when `text` comes from decode_document, valid UTF-8 by construction: the answer
+  // then takes it as it is instead of checking a whole document a second time.
+  bool text_decoded = false;
   std::optional<std::string> eol;
   std::optional<bool> bom;  // set only when true: the file has a byte-order mark
   std::optional<bool> lossy;  // true when reading replaced bytes that were not UTF-8

@@ -22,6 +22,7 @@ FileResult read_file_result(const std::string& path) {
   if (!read.ok()) return FileResult::failure(read.error());
   FileResult result = make_file_result(path, std::move(read.value().text), std::move(read.value().eol),
                                        read.value().bom);
+  result.text_decoded = true;
   if (read.value().lossy) result.lossy = true;
   return result;
 }

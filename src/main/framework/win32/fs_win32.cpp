@@ -159,6 +159,8 @@ std::size_t root_length(std::string_view p) {
   return server_end < p.size() ? component_end(p, server_end + 1) : server_end;
 }
 
+std::string read_buffer(std::size_t size) { return std::string(size, '\0'); }
+
 Result<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
   if (holds_nul(path)) return nul_in_path_failure();
   Handle file(open_file(win32::wide(path), GENERIC_READ, OPEN_EXISTING));
