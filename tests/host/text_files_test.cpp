@@ -263,6 +263,37 @@ TEST_F(TextFilesTest, AFileWithSeveralHardLinksIsWrittenInPlace) {
   EXPECT_EQ(read_bytes(dir_ / "two.md"), "new");
 }
 
+TEST_F(TextFilesTest, AnInPlaceSaveWithCrLfIsCutExactlyAfterItsLastByte) {
+  // Written in place (a second hard link) and then cut to the length counted beforehand:
+  // every LF that becomes CR LF must be counted, no more and no fewer.
+  std::string many, many_crlf;
+  for (int i = 0; i < 5000; ++i) {
+    many += "line " + std::to_string(i) + "\n";
+    many_crlf += "line " + std::to_string(i) + "\r\n";
+  }
+  struct Case {
+    std::string content, bytes;
+    bool bom = false;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"a", "a"},
+      {"\n", "\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"中\nb\nc", "中\r\nb\r\nc"},
+      {"x\n", "\xEF\xBB\xBFx\r\n", true},
+      {many + "end", many_crlf + "end"},
+  };
+  const std::string path = dir_ / "one.md";
+  write_bytes(path, "");
+  ASSERT_EQ(::link(path.c_str(), (dir_ / "two.md").c_str()), 0);
+  for (const Case& c : cases) {
+    write_bytes(path, std::string(100, 'o') + "\r\n" + std::string(100, 'o'));  // longer than most
+    record("write_text_file", {{"path", path}, {"content", c.content}, {"eol", "\r\n"}, {"bom", c.bom}});
+    EXPECT_TRUE(read_bytes(dir_ / "two.md") == c.bytes) << ::testing::PrintToString(c.content.substr(0, 20));
+  }
+}
+
 // --- as an ordinary user ---------------------------------------------------------
 
 class TextFilesAsUserTest : public CommandTest {
