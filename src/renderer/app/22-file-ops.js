@@ -41,7 +41,7 @@ async function doNew() {
     return;
   }
   openTab({ text: '', eol: '\n', path: null, name: null });
-  editorEl.focus();
+  editorView.focus();
 }
 
 async function doOpen() {
@@ -167,7 +167,7 @@ async function saveDocument(requestedSaveAs) {
   // The question leaves the window usable: the answer counts only for the document it was about.
   const moved = state.activeKey !== target.key || docGeneration !== target.generation || state.path !== overwritten;
   if (saveAs === null || moved) return { ok: false, canceled: true };
-  const sent = editorEl.value;
+  const sent = editorView.value;
   let result;
   try {
     result = await api.save({ content: sent, saveAs, eol: state.eol, bom: state.bom });
@@ -204,8 +204,8 @@ function bindSavedDocument(target, result, sent) {
     state.path = path;
     state.name = name;
     state.lastSaved = sent;
-    if (tab) Object.assign(tab, { path, name, text: editorEl.value, lastSaved: sent });
-    setDirty(editorEl.value !== sent);
+    if (tab) Object.assign(tab, { path, name, text: editorView.value, lastSaved: sent });
+    setDirty(editorView.value !== sent);
     updateFileLabel();
   } else {
     Object.assign(tab, { path, name, lastSaved: sent, dirty: tab.text !== sent });
@@ -222,7 +222,7 @@ async function doReveal() {
 }
 
 async function doCopyAll() {
-  const text = editorEl.value;
+  const text = editorView.value;
   try {
     await api.writeClipboard(text);
   } catch (err) {

@@ -56,7 +56,8 @@ function firstScreenText(text) {
 function standInForEditor(text) {
   const armed = firstScreen.armed;
   firstScreen.armed = false;
-  if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || findQueryActive()) {
+  // The long-document editor shows its first screen at once.
+  if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || text.length >= editorView.largeFrom || findQueryActive()) {
     // The copy, if still shown, no longer shows what the editor holds.
     releaseFirstScreen();
     return;
@@ -64,10 +65,10 @@ function standInForEditor(text) {
   if (!firstScreen.el) makeFirstScreen();
   // A stand-in still shown for the text before stays: the text area skips that text's layout too.
   if (!firstScreen.held) {
-    firstScreen.hadFocus = document.activeElement === editorEl;
+    firstScreen.hadFocus = editorView.hasFocus();
     // The text area comes back at the scroll position it left the layout with: the top, where a
     // text with a stand-in is shown from. Its old text is laid out, so this costs nothing.
-    editorEl.scrollTop = 0;
+    editorView.scrollTop = 0;
     editorEl.classList.add('held-for-first-screen');
     firstScreen.el.hidden = false;
     firstScreen.held = true;
@@ -104,7 +105,7 @@ function releaseFirstScreen() {
   // An engine that takes the focus from an element out of the layout gives it back here, and
   // with it the text area's selection.
   const focus = document.activeElement;
-  if (firstScreen.hadFocus && (!focus || focus === document.body)) editorEl.focus({ preventScroll: true });
+  if (firstScreen.hadFocus && (!focus || focus === document.body)) editorView.focus({ preventScroll: true });
 }
 
 // A click on the copy puts the caret where it would have gone in the text area: the copy holds
@@ -118,8 +119,8 @@ function placeCaretFromFirstScreen(e) {
   const offset = at && firstScreen.el.contains(at.startContainer) ? at.startOffset : null;
   e.preventDefault();
   releaseFirstScreen();
-  editorEl.focus({ preventScroll: true });
-  if (offset !== null) editorEl.setSelectionRange(offset, offset);
+  editorView.focus({ preventScroll: true });
+  if (offset !== null) editorView.setSelectionRange(offset, offset);
   updateCursor();
 }
 
