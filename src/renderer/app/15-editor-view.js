@@ -216,7 +216,8 @@ const editorView = {
 
   // Replaces the selection with `text` as one step of the editor's undo history.
   insertText(text) {
-    if (this.large) this.cm.replaceSelection(text);
+    // Not "+input", the origin of typing, which CodeMirror joins with the typing just before.
+    if (this.large) this.cm.replaceSelection(text, null, 'insert');
     else insertAreaText(this.area, text);
   },
 
