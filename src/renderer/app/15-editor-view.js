@@ -73,6 +73,7 @@ const editorView = {
       keyMap: LARGE_EDITOR_KEYS, dragDrop: false, spellcheck: false, autocorrect: false,
       readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
     });
+    this.cm.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
     this.cm.on('change', () => { this.textCache = null; });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
   },
