@@ -73,6 +73,20 @@ test('a long CR LF file: typing marks it unsaved, undo back to the saved text cl
   });
 });
 
+test('a long document opened at its top: the preview\'s first screen comes with the first frame, the rest after it', async () => {
+  await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF } } }, async ({ page }) => {
+    const blocks = await page.evaluate(async () => {
+      await doOpenPath('/d/long.md');
+      const first = previewEl.childElementCount;
+      await firstScreenReleased();
+      await previewSettled();
+      return [editorView.large, first, previewEl.childElementCount];
+    });
+    assert.equal(blocks[0], true);
+    assert.ok(blocks[1] > 0 && blocks[1] < blocks[2] / 10, `${blocks[1]} of ${blocks[2]} blocks first`);
+  });
+});
+
 test('switching tabs between a long and a short document keeps the long one\'s caret and scroll', async () => {
   await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF, '/d/short.md': 'short' } } }, async ({ page }) => {
     await openFile(page, '/d/long.md');

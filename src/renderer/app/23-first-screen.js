@@ -15,6 +15,8 @@ const firstScreen = {
   el: null, // made when first needed, beside the text area
   armed: false,
   held: false,
+  // Only the preview waits for the first frame: the long-document editor shows its first screen at once.
+  previewOnly: false,
   hold: null, // the latest stand-in, which its own frame ends
   hadFocus: false, // the text area had the keys when it left the layout
   released: Promise.resolve(),
@@ -29,6 +31,11 @@ function holdFirstScreen(arm) {
 
 function firstScreenHeld() {
   return firstScreen.held;
+}
+
+// Until the first frame of a long text has been painted, the preview puts in only its first screen.
+function previewFirstScreenOnly() {
+  return firstScreen.held || firstScreen.previewOnly;
 }
 
 // More lines than the window shows at once: at start-up (zoom 1) a line is 23 px high.
@@ -56,12 +63,29 @@ function firstScreenText(text) {
 function standInForEditor(text) {
   const armed = firstScreen.armed;
   firstScreen.armed = false;
-  // The long-document editor shows its first screen at once.
-  if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || text.length >= editorView.largeFrom || findQueryActive()) {
+  if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || findQueryActive()) {
     // The copy, if still shown, no longer shows what the editor holds.
     releaseFirstScreen();
     return;
   }
+  if (text.length >= editorView.largeFrom) {
+    // The long-document editor lays out only what it shows: it needs no copy.
+    releaseFirstScreen();
+    firstScreen.previewOnly = true;
+  } else {
+    showFirstScreenCopy(text);
+  }
+  const hold = {};
+  firstScreen.hold = hold;
+  firstScreen.released = new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(() => {
+      if (firstScreen.hold === hold) releaseFirstScreen();
+      resolve();
+    }, 0));
+  });
+}
+
+function showFirstScreenCopy(text) {
   if (!firstScreen.el) makeFirstScreen();
   // A stand-in still shown for the text before stays: the text area skips that text's layout too.
   if (!firstScreen.held) {
@@ -75,14 +99,6 @@ function standInForEditor(text) {
   }
   firstScreen.el.textContent = firstScreenText(text);
   firstScreen.el.style.fontSize = editorEl.style.fontSize;
-  const hold = {};
-  firstScreen.hold = hold;
-  firstScreen.released = new Promise((resolve) => {
-    requestAnimationFrame(() => setTimeout(() => {
-      if (firstScreen.hold === hold) releaseFirstScreen();
-      resolve();
-    }, 0));
-  });
 }
 
 function makeFirstScreen() {
@@ -97,6 +113,7 @@ function makeFirstScreen() {
 }
 
 function releaseFirstScreen() {
+  firstScreen.previewOnly = false;
   if (!firstScreen.held) return;
   firstScreen.held = false;
   editorEl.classList.remove('held-for-first-screen');
