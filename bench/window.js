@@ -48,6 +48,10 @@ const WATCH_STALLS = `
     window.__stall.last = now;
   }, 10);`;
 
+// In the page: the editor, whichever holds the document (a build without the long-document
+// editor has only the text area).
+const EDITOR = "(typeof editorView === 'object' ? editorView : document.getElementById('editor'))";
+
 // In the page: resolves once the next frame has been painted.
 const NEXT_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
 // In the page: resolves once the preview has all its blocks (a chunked first render included).
@@ -144,7 +148,7 @@ async function measureOpen(program, file) {
     const whole = performance.now() - t0;
     const stall = window.__stall.max;
     clearInterval(window.__stallTimer);
-    return { text, painted, editor, whole, stall, n: editorView.value.length };`);
+    return { text, painted, editor, whole, stall, n: ${EDITOR}.value.length };`);
   return r;
 }
 
@@ -159,7 +163,7 @@ async function measureTyping(program, file) {
   const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
     return { x: Math.round(r.left + 40), y: Math.round(r.top + 60) };`);
   execFileSync('xdotool', ['mousemove', '--window', win, String(box.x), String(box.y), 'click', '1']);
-  await program.eval(`const e = editorView;
+  await program.eval(`const e = ${EDITOR};
     e.focus({ preventScroll: true });
     const mid = e.value.indexOf('\\n', e.value.length >> 1) + 1;
     e.setSelectionRange(mid, mid);
@@ -169,7 +173,7 @@ async function measureTyping(program, file) {
       let k = null;
       window.addEventListener('keydown', (ev) => { k = { down: ev.timeStamp, start: performance.now() }; }, true);
       // The editor's own input event: the text area's, or the long-document view's change.
-      editorView.addEventListener('input', () => {
+      e.addEventListener('input', () => {
         if (!k) return;
         const rec = k; k = null;
         rec.input = performance.now();

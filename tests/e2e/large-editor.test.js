@@ -1,7 +1,7 @@
 // The long-document editor in the real engine, with real keys: typing and saving byte for byte
 // (CR LF kept), undo and redo keys, Tab and list continuation, selecting with the keyboard,
-// copy, cut and paste through the system clipboard, an input method's composition, and the
-// keyboard focus coming back after the find bar.
+// copy, cut and paste through the system clipboard (keys and the editor menu), an input
+// method's composition, and the keyboard focus coming back after the find bar.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -45,7 +45,7 @@ async function pressThen(program, keys, probe, expected) {
 }
 
 test('a long document in the real engine: typing, saving, undo, keys, selection, clipboard, composition and focus', async (t) => {
-  const { program, file } = await startEditing(t, 'long.md', FILE_TEXT);
+  const { program, file, id } = await startEditing(t, 'long.md', FILE_TEXT);
   const tail = (v) => v.tail;
   let seen = await view(program);
   assert.deepEqual([seen.large, seen.length, seen.focus], [true, TEXT.length, true]);
@@ -80,6 +80,23 @@ test('a long document in the real engine: typing, saving, undo, keys, selection,
     await pressThen(program, 'ctrl+v', tail, ends(' one'));
     await pressThen(program, 'ctrl+a', (v) => v.selection, [0, end]);
     await pressThen(program, 'ctrl+End', (v) => v.selection, [end, end]);
+  });
+
+  await t.test('the editor menu cuts the selection to the system clipboard', async () => {
+    const end = TEXT.length + 4;
+    await pressThen(program, ['shift+Left', 'shift+Left', 'shift+Left'], (v) => v.selection, [end - 3, end]);
+    const at = await program.eval(`const c = editorView.cm.cursorCoords(editorView.cm.getCursor('from'), 'window');
+      return { x: Math.round(c.left + 8), y: Math.round((c.top + c.bottom) / 2) };`);
+    xdotool('mousemove', '--window', id, at.x, at.y, 'click', '3');
+    await until('the editor menu', () => program.eval('return isMenuShown()'));
+    const item = await program.eval(`const row = [...document.querySelectorAll('#ctxmenu .ctx-item')]
+        .find((r) => r.querySelector('.ctx-label').textContent === '剪切');
+      const r = row.getBoundingClientRect();
+      return { x: Math.round(r.left + 10), y: Math.round(r.top + r.height / 2) };`);
+    xdotool('mousemove', '--window', id, item.x, item.y, 'click', '1');
+    await until('the cut text gone', async () => (await view(program)).tail === ends(' '));
+    await until('the cut text on the clipboard', () => clipboard() === 'one');
+    await pressThen(program, 'ctrl+v', tail, ends(' one'));
   });
 
   await t.test('text another program put on the clipboard pastes with Ctrl+V', async () => {
