@@ -17,8 +17,9 @@ function showFailure(action, result) {
   toast(action + '失败：' + (result.error || '未知错误'), TOAST_LONG_MS);
 }
 
-// Above this length typing in the editor is slow: on every key WebKit lays out all the text
-// after the caret again (about 0.4 ms per KB here; 1 MB at the top: half a second a key).
+// Above this length editing is slowed by the preview: after each pause in typing the whole text
+// is rendered again (MD.render alone: about 40 ms for 1 MB, half a second for 10 MB, during
+// which every window waits); the long-document editor itself stays quick at any size.
 // Such a document still opens, with a word about it. The host refuses files far larger,
 // which a page cannot hold (its text says so, and the user is told).
 const SLOW_EDITING_CHARS = 1024 * 1024;
