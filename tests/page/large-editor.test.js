@@ -23,7 +23,8 @@ test('a document from the threshold on goes to the long-document editor, which g
     const seen = await page.evaluate(() => {
       const look = () => ({
         large: editorView.large, area: editorEl.value.length, areaShown: getComputedStyle(editorEl).visibility === 'visible',
-        view: Boolean(editorView.cm) && !editorView.cm.getWrapperElement().parentNode.hidden, focus: editorView.hasFocus(),
+        view: Boolean(editorView.cm) && getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
+        focus: editorView.hasFocus(),
       });
       editorView.focus();
       setEditorText('x'.repeat(LARGE_EDITOR_FROM - 1), '\n');
@@ -133,6 +134,26 @@ test('find on the long-document editor marks the occurrences it draws, Enter bri
     await page.press('#find-input', 'Escape');
     assert.deepEqual(await marks(), { count: '', hits: [], active: null, selected: 'text' });
     assert.equal(await page.evaluate(() => editorView.hasFocus()), true);
+  });
+});
+
+test('the long-document editor wraps its lines anew for a narrower pane and after read mode hid it', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const firstLineHeight = () => page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const cm = editorView.cm;
+      return [cm.heightAtLine(1, 'local') - cm.heightAtLine(0, 'local'), document.querySelectorAll('.editor-large .CodeMirror-line').length];
+    });
+    await page.evaluate((text) => { setMode('split'); setEditorText(text, '\n'); }, `${'word '.repeat(3000)}\n${LONG}`);
+    const [wide, lines] = await firstLineHeight();
+    assert.ok(lines > 1, `${lines} lines drawn`);
+    await page.evaluate(() => { document.getElementById('editor-pane').style.flex = '0 0 300px'; });
+    const [narrow] = await firstLineHeight();
+    assert.ok(narrow > wide * 1.5, `${wide} px wide, ${narrow} px narrow`);
+    await page.evaluate(() => { setMode('read'); document.getElementById('editor-pane').style.flex = ''; });
+    await firstLineHeight();
+    await page.evaluate(() => setMode('split'));
+    assert.deepEqual(await firstLineHeight(), [wide, lines]);
   });
 });
 

@@ -64,9 +64,10 @@ const editorView = {
   },
 
   makeLargeView() {
+    // Out of sight but laid out while the text area holds the document, so that coming back
+    // needs no new measuring of the view.
     const box = document.createElement('div');
-    box.className = 'editor-large';
-    box.hidden = true;
+    box.className = 'editor-large editor-large-off';
     this.area.after(box);
     this.cm = CodeMirror(box, {
       value: '', mode: null, lineWrapping: true, tabSize: 4, indentWithTabs: true,
@@ -76,13 +77,15 @@ const editorView = {
     this.cm.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
     this.cm.on('change', () => { this.textCache = null; });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
+    // The view measures its lines for the width it has: a splitter, the window or a pane shown
+    // again (read mode hides it) give it another.
+    new ResizeObserver(() => { if (this.large) this.cm.refresh(); }).observe(box);
   },
 
   showLargeView(large, focus) {
     this.large = large;
-    this.cm.getWrapperElement().parentNode.hidden = !large;
+    this.cm.getWrapperElement().parentNode.classList.toggle('editor-large-off', !large);
     this.area.classList.toggle('behind-large-editor', large);
-    if (large) this.cm.refresh();
     if (focus) this.focus({ preventScroll: true });
   },
 
