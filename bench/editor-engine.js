@@ -14,7 +14,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { Program, sleep, until } = require('../tests/e2e/program');
+const { Program, sleep } = require('../tests/e2e/program');
+const { pressKeysOneByOne } = require('./window-keys');
 const { makeLongDocument } = require('./render-long-document.js');
 const { webProcesses, pssKiB } = require('./processes');
 const { median } = require('./median');
@@ -105,13 +106,7 @@ async function measure(engine, file) {
         requestAnimationFrame(() => setTimeout(() => { rec.painted = performance.now(); window.__keys.push(rec); }, 0));
       });
       ${NEXT_PAINT} return 1;`);
-    for (let i = 0; i < KEYS; i++) {
-      execFileSync('xdotool', ['key', '--window', win, 'x']);
-      await until('the key to be painted', async () => (await program.eval('return window.__keys.length')) > i, 120000);
-      const last = await program.eval('const k = window.__keys[window.__keys.length - 1]; return k.painted - k.down;');
-      await sleep(Math.max(200, Math.min(5000, last * 2)));
-    }
-    const keys = await program.eval('return window.__keys');
+    const keys = await pressKeysOneByOne(program, win, KEYS, { minMs: 200, maxMs: 5000 });
     const head = await program.eval(`return (window.__engine.cm ? window.__engine.cm.getValue() : window.__engine.el.value).slice(0, ${KEYS});`);
     return {
       shown, growth: after - before,

@@ -70,7 +70,7 @@ const editorView = {
     box.className = 'editor-large editor-large-off';
     this.area.after(box);
     this.cm = CodeMirror(box, {
-      value: '', mode: null, lineWrapping: true, tabSize: 4, indentWithTabs: true,
+      value: '', mode: null, lineWrapping: true, tabSize: 4,
       keyMap: LARGE_EDITOR_KEYS, dragDrop: false, spellcheck: false, autocorrect: false,
       readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
     });
