@@ -71,6 +71,15 @@ test('a long CR LF file: typing marks it unsaved, undo back to the saved text cl
     await page.evaluate(() => doSave(false));
     assert.equal(await host.readFile('/d/long.md'), `${LONG_CRLF}一二`);
     assert.deepEqual(await unsavedMarks(page), { badge: false, tab: false, title: false });
+
+    // A change that keeps the length still counts, and the caret label follows the view.
+    await page.evaluate(() => editorView.setSelectionRange(editorView.value.length - 1, editorView.value.length));
+    await page.keyboard.type('三');
+    const lines = LONG.split('\n').length;
+    assert.deepEqual(await page.evaluate(() => [state.dirty, document.getElementById('st-cursor').textContent]),
+      [true, `第 ${lines} 行, 第 9 列`]);
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal(await page.evaluate(() => state.dirty), false);
   });
 });
 

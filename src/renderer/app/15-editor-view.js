@@ -9,6 +9,10 @@
 // editor while it is edited (one grown by typing or pasting moves when it is loaded again).
 const LARGE_EDITOR_FROM = 65536;
 
+// After start-up, the long-document view is made (about 50 ms, its first measuring included)
+// while nothing waits for it.
+const LARGE_EDITOR_PREPARE_MS = 1000;
+
 // The keys CodeMirror handles itself: moving, selecting and deleting as in a text field. Undo,
 // redo, Tab and Enter are the page's own (62-editor-keys.js), as they are for the text area,
 // and CodeMirror's further commands (delete line, indent, …) are left out: the text area has none.
@@ -47,12 +51,36 @@ const editorView = {
     return this.textCache;
   },
 
+  // Whether the editor's text differs from `text`; for the long-document view without joining its
+  // lines when the lengths already differ (a key in 10 MB: a join is tens of ms).
+  differsFrom(text) {
+    if (!this.large) return this.area.value !== text;
+    const cm = this.cm;
+    const last = cm.lastLine();
+    if (cm.indexFromPos({ line: last, ch: cm.getLine(last).length }) !== text.length) return true;
+    return this.value !== text;
+  },
+
+  // Line and column (1-based, in UTF-16 units) of the selection's start.
+  caretPlace() {
+    if (this.large) {
+      const from = this.cm.getCursor('from');
+      return { line: from.line + 1, column: from.ch + 1 };
+    }
+    const text = this.area.value;
+    const pos = this.area.selectionStart || 0;
+    let line = 1;
+    for (let i = text.indexOf('\n'); i !== -1 && i < pos; i = text.indexOf('\n', i + 1)) line++;
+    const lineStart = pos === 0 ? 0 : text.lastIndexOf('\n', pos - 1) + 1;
+    return { line, column: pos - lineStart + 1 };
+  },
+
   // Loading a document: the editor for its size takes it, with a fresh undo history.
   set value(text) {
     const large = text.length >= this.largeFrom;
     const hadFocus = this.hasFocus();
     if (large) {
-      if (!this.cm) this.makeLargeView();
+      this.prepare();
       this.area.value = '';
       this.textCache = null;
       this.cm.swapDoc(new CodeMirror.Doc(text));
@@ -61,6 +89,10 @@ const editorView = {
       this.area.value = text;
     }
     if (large !== this.large) this.showLargeView(large, hadFocus);
+  },
+
+  prepare() {
+    if (!this.cm) this.makeLargeView();
   },
 
   makeLargeView() {

@@ -89,7 +89,7 @@ function scrollPanesToTop() {
 }
 
 function onEditorInput() {
-  setDirty(editorView.value !== state.lastSaved);
+  setDirty(editorView.differsFrom(state.lastSaved));
   scheduleRender();
   updateCursor();
   if (findQueryActive()) collectMatches();
@@ -153,12 +153,8 @@ function updateStats(text) {
 
 // Line and column of the selection's start, counted in UTF-16 units.
 function updateCursor() {
-  const text = editorView.value;
-  const pos = editorView.selectionStart || 0;
-  let line = 1;
-  for (let i = text.indexOf('\n'); i !== -1 && i < pos; i = text.indexOf('\n', i + 1)) line++;
-  const lineStart = pos === 0 ? 0 : text.lastIndexOf('\n', pos - 1) + 1;
-  stCursor.textContent = '第 ' + line + ' 行, 第 ' + (pos - lineStart + 1) + ' 列';
+  const { line, column } = editorView.caretPlace();
+  stCursor.textContent = '第 ' + line + ' 行, 第 ' + column + ' 列';
 }
 
 // ---------- Set-up ----------

@@ -132,6 +132,8 @@ async function boot() {
   await bootStep('split share', restoreSplitShare);
   await bootStep('first document', showFirstDocument);
   await bootStep('sidebar', () => initSidebar());
+  // Made ahead, once the window is up, so that the first long document opened needs no making.
+  setTimeout(() => editorView.prepare(), LARGE_EDITOR_PREPARE_MS);
 }
 
 boot();
