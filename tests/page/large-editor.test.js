@@ -194,10 +194,20 @@ test('Tab, list continuation, the editor menu, the hold of another window and th
     assert.equal(await page.evaluate(() => editorView.value.startsWith('## 第 0 节')), true);
     await page.evaluate(() => releaseForOtherWindow());
 
+    // The text metrics are the text area's, zoomed or not: no metric of a drawn line differs.
     const lineHeight = () => page.evaluate(() => editorView.cm.defaultTextHeight());
+    const differentMetrics = () => page.evaluate(() => {
+      const area = getComputedStyle(editorEl);
+      const line = getComputedStyle(document.querySelector('.editor-large .CodeMirror-line'));
+      return ['font-family', 'font-size', 'font-weight', 'line-height', 'letter-spacing', 'font-kerning', 'text-rendering',
+        'font-variant-ligatures', 'font-feature-settings', 'white-space', 'overflow-wrap']
+        .filter((name) => area.getPropertyValue(name) !== line.getPropertyValue(name));
+    });
+    assert.deepEqual(await differentMetrics(), []);
     const before = await lineHeight();
     await page.evaluate(() => applyZoom(1));
     assert.ok(await lineHeight() > before);
+    assert.deepEqual(await differentMetrics(), []);
     await page.evaluate(() => applyZoom(0));
     assert.equal(await lineHeight(), before);
   });
