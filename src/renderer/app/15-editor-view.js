@@ -1,12 +1,13 @@
 // The editor as the rest of the page uses it (`editorView`): the text area for ordinary documents and, for a long one, a CodeMirror view, behind the text area's own few names.
 
-// A text area lays out its whole text before it shows any of it (about 1 s per MB here) and
-// measures everything after the caret again on every key (at 230 KB a key took 0.4 s with the
-// caret at the start), holding some 20 times the text in memory. CodeMirror lays out only the
-// lines in view: 10 MB show within 0.1 s and a key costs a few ms whatever the size. Measured
-// in the real window, the text area's key stays under a frame's worth of work up to about
-// 64 K characters; a document loaded from there on goes to CodeMirror. A document keeps its
-// editor while it is edited (one grown by typing or pasting moves when it is loaded again).
+// A text area lays out its whole text before it shows any of it (about 1 s per MB here),
+// measures everything after the caret again on every key (1.5 to 1.8 ms per KB of it: 0.4 s a
+// key at the start of 230 KB) and holds some 20 times the text in memory. CodeMirror lays out
+// only the lines in view: 10 MB show within 0.1 s and a key costs a few ms at any size
+// (bench/editor-engine). Below 64 K characters the text area's key stays under about 50 ms with
+// the caret mid-text, and its behaviour is the one the page was built on; a document loaded
+// from there on goes to CodeMirror. A document keeps its editor while it is edited (one grown
+// by typing or pasting moves when it is loaded again).
 const LARGE_EDITOR_FROM = 65536;
 
 // After start-up, the long-document view is made (about 50 ms, its first measuring included)
