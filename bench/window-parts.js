@@ -14,7 +14,8 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { Program, sleep, until } = require('../tests/e2e/program');
+const { Program, sleep } = require('../tests/e2e/program');
+const { pressKeysOneByOne } = require('./window-keys');
 const { makeLongDocument } = require('./render-long-document.js');
 const { webProcesses, pssKiB } = require('./processes');
 const { median } = require('./median');
@@ -43,6 +44,7 @@ async function measureOpen(program, file) {
       const r = await api.openPath(${JSON.stringify(file)});
       window.__text = r.text;
       return { read: performance.now() - t0 };`),
+    // The text area's own cost, whatever editor the page would choose for this text.
     ...await step('text in the editor', `const e = document.getElementById('editor');
       let t0 = performance.now();
       e.value = window.__text;
@@ -91,14 +93,8 @@ async function typeInto(program, win, target) {
       });
     }
     ${NEXT_PAINT} return 1;`);
-  for (let i = 0; i < KEYS; i++) {
-    execFileSync('xdotool', ['key', '--window', win, 'x']);
-    await until('the key to be painted', async () => (await program.eval('return window.__keys.length')) > i, 120000);
-    // The editor's preview follows a key; the next key lands on a quiet page.
-    const last = await program.eval('const k = window.__keys[window.__keys.length - 1]; return k.painted - k.down;');
-    await sleep(Math.max(300, Math.min(10000, last * 2)));
-  }
-  const keys = await program.eval('return window.__keys');
+  // The editor's preview follows a key; the next key lands on a quiet page.
+  const keys = await pressKeysOneByOne(program, win, KEYS, { minMs: 300, maxMs: 10000 });
   const pick = (f) => median(keys.map(f));
   return { edit: pick((k) => k.input - k.down), handlers: pick((k) => k.handled - k.input), painted: pick((k) => k.painted - k.handled) };
 }
@@ -108,7 +104,8 @@ async function measureTyping(program, file) {
   const title = `${path.basename(file)} — Norvane Markdown`;
   const win = execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim().split('\n')[0];
   execFileSync('xdotool', ['windowfocus', '--sync', win]);
-  const editor = await typeInto(program, win, "document.getElementById('editor')");
+  // The editor as the page has it: the text area, or for a long document its own view.
+  const editor = await typeInto(program, win, 'editorView');
   // A bare text area over the editor: the same box, text metrics and text, none of the page's handlers.
   await program.eval(`const e = document.getElementById('editor');
     const t = document.createElement('textarea');
@@ -120,7 +117,7 @@ async function measureTyping(program, file) {
     t.spellcheck = false;
     t.id = 'bare-text-area';
     document.body.appendChild(t);
-    t.value = e.value;
+    t.value = editorView.value;
     ${NEXT_PAINT} return 1;`);
   const bare = await typeInto(program, win, "document.getElementById('bare-text-area')");
   return { editor, bare };

@@ -48,6 +48,10 @@ const WATCH_STALLS = `
     window.__stall.last = now;
   }, 10);`;
 
+// In the page: the editor, whichever holds the document (a build without the long-document
+// editor has only the text area).
+const EDITOR = "(typeof editorView === 'object' ? editorView : document.getElementById('editor'))";
+
 // In the page: resolves once the next frame has been painted.
 const NEXT_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
 // In the page: resolves once the preview has all its blocks (a chunked first render included).
@@ -62,12 +66,14 @@ const LAUNCH_ON_SCREEN = (base) => `
   const e = document.getElementById('editor');
   const name = document.getElementById('st-file');
   if (location.protocol !== 'norvane:' || !e || !name) return null;
+  // The editor's text, whichever editor holds it (a long document goes to its own view).
+  const text = () => (typeof editorView === 'object' ? editorView.value : e.value);
   let welcome = false;
   const seen = {};
   await new Promise((resolve) => {
     const check = () => {
-      if (e.value.startsWith('# 欢迎使用')) welcome = true;
-      if (!seen.text && name.textContent === ${JSON.stringify(base)} && e.value.length > 0) {
+      if (text().startsWith('# 欢迎使用')) welcome = true;
+      if (!seen.text && name.textContent === ${JSON.stringify(base)} && text().length > 0) {
         seen.text = Date.now();
         setTimeout(() => { seen.painted = Date.now(); }, 0);
       }
@@ -142,7 +148,7 @@ async function measureOpen(program, file) {
     const whole = performance.now() - t0;
     const stall = window.__stall.max;
     clearInterval(window.__stallTimer);
-    return { text, painted, editor, whole, stall, n: document.getElementById('editor').value.length };`);
+    return { text, painted, editor, whole, stall, n: ${EDITOR}.value.length };`);
   return r;
 }
 
@@ -157,7 +163,7 @@ async function measureTyping(program, file) {
   const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
     return { x: Math.round(r.left + 40), y: Math.round(r.top + 60) };`);
   execFileSync('xdotool', ['mousemove', '--window', win, String(box.x), String(box.y), 'click', '1']);
-  await program.eval(`const e = document.getElementById('editor');
+  await program.eval(`const e = ${EDITOR};
     e.focus({ preventScroll: true });
     const mid = e.value.indexOf('\\n', e.value.length >> 1) + 1;
     e.setSelectionRange(mid, mid);
@@ -166,12 +172,13 @@ async function measureTyping(program, file) {
       window.__keyWatch = true;
       let k = null;
       window.addEventListener('keydown', (ev) => { k = { down: ev.timeStamp, start: performance.now() }; }, true);
-      window.addEventListener('input', () => {
+      // The editor's own input event: the text area's, or the long-document view's change.
+      e.addEventListener('input', () => {
         if (!k) return;
         const rec = k; k = null;
         rec.input = performance.now();
         requestAnimationFrame(() => setTimeout(() => { rec.painted = performance.now(); window.__keys.push(rec); }, 0));
-      }, true);
+      });
     }
     await ${NEXT_PAINT};`);
   let settle = 150;

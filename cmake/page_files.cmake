@@ -2,10 +2,18 @@
 # ${GEN}/page_files.cpp and ${GEN}/host_files.cpp with the build tool ${EMBED_FILES}
 # (a target or a program path); ${HOST_EMBED_FLAGS} may ask it to store the host's
 # files uncompressed.
-# app.js and style.css are assembled from one file per component, in file-name order.
-function(assemble_page_file out pattern)
+# app.js and style.css are assembled from one file per component, in file-name order, after
+# the editor library they build on (Debian's libjs-codemirror) for long documents.
+set(CODEMIRROR_DIR /usr/share/javascript/codemirror/lib CACHE PATH "Folder of codemirror.js and codemirror.css")
+foreach(f codemirror.js codemirror.css)
+  if(NOT EXISTS ${CODEMIRROR_DIR}/${f})
+    message(FATAL_ERROR "${CODEMIRROR_DIR}/${f} is missing: install libjs-codemirror (scripts/install-deps.sh)")
+  endif()
+endforeach()
+function(assemble_page_file out library pattern)
   file(GLOB parts CONFIGURE_DEPENDS ${pattern})
   list(SORT parts)
+  list(PREPEND parts ${library})
   # A CMake list would be split into separate arguments on the way; "|" keeps it whole.
   string(REPLACE ";" "|" parts_arg "${parts}")
   add_custom_command(
@@ -15,8 +23,8 @@ function(assemble_page_file out pattern)
     COMMENT "Assembling ${out}"
     VERBATIM)
 endfunction()
-assemble_page_file(${GEN}/app.js ${RENDERER}/app/*.js)
-assemble_page_file(${GEN}/style.css ${RENDERER}/style/*.css)
+assemble_page_file(${GEN}/app.js ${CODEMIRROR_DIR}/codemirror.js ${RENDERER}/app/*.js)
+assemble_page_file(${GEN}/style.css ${CODEMIRROR_DIR}/codemirror.css ${RENDERER}/style/*.css)
 
 set(PAGE_FILES
   /index.html=${RENDERER}/index.html

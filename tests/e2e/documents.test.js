@@ -82,7 +82,8 @@ test('a file that starts with a byte-order mark keeps it when an edit is saved',
 test('a long launch file: after its first screen the text area holds the whole text, has the keys and the caret at its start', async (t) => {
   const home = makeHome();
   const file = path.join(home, 'long.md');
-  const text = Array.from({ length: 4000 }, (_, i) => (i % 50 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 some text`)).join('\n');
+  // Long enough for a first screen, short enough for the text area (55,409 characters).
+  const text = Array.from({ length: 3000 }, (_, i) => (i % 50 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 some text`)).join('\n');
   fs.writeFileSync(file, text);
   const program = await Program.start({ home, args: [file] });
   t.after(() => program.stop());
@@ -99,7 +100,8 @@ test('a long file opened in a running window: keys and a click during its first 
   const home = makeHome();
   const short = path.join(home, 'short.md');
   fs.writeFileSync(short, '# 短文件');
-  const long = (tag) => Array.from({ length: 4000 }, (_, i) => `${tag} ${i} 行 some text`).join('\n');
+  // Long enough for a first screen, short enough for the text area.
+  const long = (tag) => Array.from({ length: 3000 }, (_, i) => `${tag} ${i} 行 some text`).join('\n');
   for (const name of ['a', 'b']) fs.writeFileSync(path.join(home, `${name}.md`), long(name));
   const program = await Program.start({ home, args: [short] });
   t.after(() => program.stop());

@@ -7,7 +7,9 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { until, sleep, startEditing } = require('./program');
 
-const PARAGRAPH = 'the quick brown fox jumps over the lazy dog\n\n';
+// 58,800 characters: long enough for the text area's highlight layer in blocks, short enough
+// for the text area (longer documents go to the long-document editor, which marks what it draws).
+const PARAGRAPH = 'the other ox\n\n';
 const N = 8400;
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
@@ -54,15 +56,15 @@ test('find on very many occurrences: the count at once, marks in view, Shift+Ent
   }, 20000);
   assert.deepEqual(seen.active, [1, N - 1]);
   assert.equal(await program.eval("return [document.getElementById('editor').selectionStart, findUi.previewHits.length]")
-    .then(JSON.stringify), JSON.stringify([N / 2 * PARAGRAPH.length - PARAGRAPH.length + 31, N]));
+    .then(JSON.stringify), JSON.stringify([N / 2 * PARAGRAPH.length - PARAGRAPH.length + PARAGRAPH.lastIndexOf('the'), N]));
 
-  // Another query ("o": four in each paragraph): in the end only its marks, in both panes.
+  // Another query ("o": two in each paragraph): in the end only its marks, in both panes.
   xdotool('key', 'BackSpace', 'BackSpace', 'BackSpace');
   xdotool('type', 'o');
   const texts = `const texts = (s) => { const t = {}; for (const m of document.querySelectorAll(s)) t[m.textContent] = (t[m.textContent] || 0) + 1; return t; };
     return [texts('#editor-hl mark'), texts('#preview mark'), findManyUi.timer];`;
   await until('only the new query marked', async () => JSON.stringify(await program.eval(texts)) ===
-    JSON.stringify([{ o: 2 * N }, { o: 2 * N }, 0]), 60000);
+    JSON.stringify([{ o: N }, { o: N }, 0]), 60000);
 
   // Escape: the layer leaves sight at once; in the end no mark is left and the preview is as rendered.
   xdotool('key', 'Escape');

@@ -48,15 +48,16 @@ test('the host foundation', async (t) => {
     assert.deepEqual(result.scripts, ['markdown.js', 'host-bridge.js', 'app.js']);
   });
 
-  await t.test('the served page files are the source files, the assembled ones joined in name order', async () => {
+  await t.test('the served page files are the source files, the assembled ones joined in name order after the editor library', async () => {
     const served = await program.eval(`
       const out = {};
       for (const f of ['index.html', 'markdown.js', 'host-bridge.js', 'app.js', 'style.css']) out[f] = await (await fetch(f)).text();
       return out;`);
     const renderer = path.join(__dirname, '../../src/renderer');
-    const joined = (dir, ext) => fs.readdirSync(path.join(renderer, dir)).filter((n) => n.endsWith(ext))
-      .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)))
-      .map((n) => fs.readFileSync(path.join(renderer, dir, n), 'utf8')).join('\n');
+    const library = process.env.CODEMIRROR_DIR || '/usr/share/javascript/codemirror/lib';
+    const joined = (dir, ext) => [path.join(library, `codemirror${ext}`), ...fs.readdirSync(path.join(renderer, dir))
+      .filter((n) => n.endsWith(ext)).sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b))).map((n) => path.join(renderer, dir, n))]
+      .map((file) => fs.readFileSync(file, 'utf8')).join('\n');
     for (const f of ['index.html', 'markdown.js', 'host-bridge.js']) {
       assert.equal(served[f], fs.readFileSync(path.join(renderer, f), 'utf8'), f);
     }

@@ -11,6 +11,8 @@ const ROOT = path.resolve(__dirname, '..', '..');
 const RENDERER_DIR = path.join(ROOT, 'src', 'renderer');
 const APP_PARTS_DIR = path.join(RENDERER_DIR, 'app');
 const STYLE_PARTS_DIR = path.join(RENDERER_DIR, 'style');
+// The editor library that app.js and style.css start with (Debian's libjs-codemirror).
+const CODEMIRROR_DIR = process.env.CODEMIRROR_DIR || '/usr/share/javascript/codemirror/lib';
 const FAKE_HOST_SOURCE = fs.readFileSync(path.join(__dirname, 'fake-host-api.js'), 'utf8');
 const { programVersion } = require('../program-version.js');
 
@@ -28,13 +30,14 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript; charset=utf-8',
 };
 
-// app.js and style.css are assembled from one file per component, in byte-wise
-// file-name order, joined with a line break (as the build does).
+// app.js and style.css are assembled from the editor library's file and one file per
+// component, in byte-wise file-name order, joined with a line break (as the build does).
 function assemble(dir, extension) {
   const names = fs.readdirSync(dir)
     .filter((name) => name.endsWith(extension))
     .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
-  return names.map((name) => fs.readFileSync(path.join(dir, name), 'utf8')).join('\n');
+  const files = [path.join(CODEMIRROR_DIR, `codemirror${extension}`), ...names.map((name) => path.join(dir, name))];
+  return files.map((file) => fs.readFileSync(file, 'utf8')).join('\n');
 }
 
 // Read fresh on every request so a test always sees the files as they are now.

@@ -1,7 +1,8 @@
 // Large documents: the preview goes in by parts and ends exactly as the renderer's output;
-// the outline, find marks, scroll sync and heading jumps work on it; a document that is slow
-// to edit opens with a word about it, and one too large to open is explained; a long document
-// shows its first screen before the text area has laid it out.
+// the outline, find marks, scroll sync and heading jumps work on it (held by the long-document
+// editor); a document that is slow to edit opens with a word about it, and one too large to
+// open is explained; a long document for the text area shows its first screen before the text
+// area has laid it out.
 'use strict';
 
 const { test } = require('node:test');
@@ -25,7 +26,7 @@ function longDocument(sections = 2500) {
 // True when the preview's DOM equals the DOM of the renderer's whole output.
 const previewIsRendered = (page) => page.evaluate(() => {
   const reference = document.createElement('article');
-  reference.innerHTML = MD.render(document.getElementById('editor').value);
+  reference.innerHTML = MD.render(editorView.value);
   const preview = document.getElementById('preview');
   return preview.childNodes.length === reference.childNodes.length &&
     [...reference.childNodes].every((node, k) => node.isEqualNode(preview.childNodes[k]));
@@ -33,23 +34,28 @@ const previewIsRendered = (page) => page.evaluate(() => {
 
 test('a long preview goes in by parts and ends as exactly the renderer output, also when an edit cuts it short', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
-    const first = await page.evaluate((text) => {
+    const [first, large] = await page.evaluate((text) => {
       setEditorText(text, '\n');
-      return previewEl.childElementCount;
+      return [previewEl.childElementCount, editorView.large];
     }, longDocument());
     assert.ok(first > 20 && first < 5000, `first part: ${first} blocks`);
+    assert.equal(large, true, 'held by the long-document editor');
     // An edit at the start while the rest is still going in.
     await page.evaluate(() => {
-      const e = document.getElementById('editor');
-      e.value = '# New top\n\n' + e.value.replace('Section 2400', 'Section changed');
+      editorView.setSelectionRange(0, 0);
+      editorView.insertText('# New top\n\n');
+      const at = editorView.value.indexOf('Section 2400');
+      editorView.setSelectionRange(at, at + 'Section 2400'.length);
+      editorView.insertText('Section changed');
       renderNow();
     });
     await page.evaluate(() => previewSettled());
     assert.equal(await previewIsRendered(page), true);
     // A later small edit after the fill is a normal update of the changed block.
     await page.evaluate(() => {
-      const e = document.getElementById('editor');
-      e.value = e.value.replace('Section 10 ', 'Section ten ');
+      const at = editorView.value.indexOf('Section 10 ');
+      editorView.setSelectionRange(at, at + 'Section 10 '.length);
+      editorView.insertText('Section ten ');
       renderNow();
     });
     assert.equal(await previewIsRendered(page), true);
@@ -75,7 +81,7 @@ test('on a long preview the outline lists every heading and a jump lands on the 
     const seen = await page.evaluate(() => {
       const box = previewScrollBox();
       const h = outlineUi.headings[2000];
-      const e = document.getElementById('editor');
+      const e = editorView;
       return {
         offset: Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top),
         text: h.textContent,
@@ -117,8 +123,7 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
 
     await page.evaluate(() => { closeFind(); setMode('split'); });
     await page.evaluate(() => {
-      const e = document.getElementById('editor');
-      e.scrollTop = e.scrollHeight;
+      editorView.scrollTop = editorView.scrollHeight;
     });
     await nextFrames(page, 4);
     const end = await page.evaluate(() => {
@@ -145,7 +150,7 @@ test('a document slow to edit opens with a notice; a file too large to open is e
     assert.match(question.detail, /^「big\.md」有 1,048,577 个字符。/);
     assert.deepEqual(question.buttons, ['知道了']);
     await answer(page, '知道了');
-    assert.equal(await page.evaluate(() => document.getElementById('editor').value.length), big.length);
+    assert.equal(await page.evaluate(() => editorView.value.length), big.length);
 
     await fake.setAnswer('read_text_file', { ok: false, error: '文件过大（超过 16 MiB），无法打开' });
     await page.evaluate(() => doOpenPath('/docs/huge.md'));
@@ -175,7 +180,8 @@ const shownNowAndAfterFrame = (page, act) => page.evaluate(async (act) => {
 }, act);
 
 test('a long document opened or brought forward at its top shows its first screen before the text area; a tab further down comes back laid out', async () => {
-  const long = longDocument(400);
+  // Long enough for the stand-in, short enough for the text area.
+  const long = longDocument(250);
   const host = { files: { '/docs/a.md': long, '/docs/b.md': long.replace('Section', 'Part') } };
   await session.withWorkspace({ host }, async ({ page }) => {
     await page.evaluate(() => editorEl.focus());

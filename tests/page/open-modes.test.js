@@ -41,7 +41,7 @@ test('a click switches the mode at once and holds every edit until the windows h
 
     // Nothing typed, pasted or clicked changes the documents on their way.
     await typeInEditor(page, 'lost');
-    await page.evaluate(() => insertEditorText(editorEl, 'pasted'));
+    await page.evaluate(() => insertEditorText('pasted'));
     await page.evaluate(() => { state.openMode = 'tabs'; renderTabs(); });
     await page.click('#tabbar .tab:first-child', { force: true });
     await page.evaluate(() => { state.openMode = 'windows'; renderTabs(); });

@@ -16,7 +16,6 @@ const state = {
   activeKey: null,
 };
 
-const editorEl = document.getElementById('editor');
 const previewEl = document.getElementById('preview');
 const stFile = document.getElementById('st-file');
 const stDirty = document.getElementById('st-dirty');
@@ -65,7 +64,7 @@ function updateFileLabel() {
 function setEditorText(text, eol, bom) {
   const value = text === undefined || text === null ? '' : String(text);
   standInForEditor(value);
-  editorEl.value = value;
+  editorView.value = value;
   state.eol = eol === '\r\n' ? '\r\n' : '\n';
   state.bom = bom === true;
   state.lastSaved = value;
@@ -78,10 +77,10 @@ function setEditorText(text, eol, bom) {
 // reset catches a layout that only settles in the next frame.
 function scrollPanesToTop() {
   scrollSyncUi.lock = true;
-  editorEl.scrollTop = 0;
+  editorView.scrollTop = 0;
   previewEl.scrollTop = 0;
   requestAnimationFrame(() => {
-    editorEl.scrollTop = 0;
+    editorView.scrollTop = 0;
     previewEl.scrollTop = 0;
     requestAnimationFrame(() => {
       scrollSyncUi.lock = false;
@@ -90,7 +89,7 @@ function scrollPanesToTop() {
 }
 
 function onEditorInput() {
-  setDirty(editorEl.value !== state.lastSaved);
+  setDirty(editorView.differsFrom(state.lastSaved));
   scheduleRender();
   updateCursor();
   if (findQueryActive()) collectMatches();
@@ -126,7 +125,7 @@ function cancelPendingRender() {
 function renderNow() {
   // A render of the current text makes a pending one pointless.
   cancelPendingRender();
-  const text = editorEl.value;
+  const text = editorView.value;
   let html = null;
   try {
     html = MD.render(text);
@@ -147,19 +146,15 @@ function renderNow() {
 // ---------- Status bar ----------
 
 function updateStats(text) {
-  const s = MD.stats(text === undefined ? editorEl.value : text);
+  const s = MD.stats(text === undefined ? editorView.value : text);
   stWords.textContent = countFormat.format(s.words) + ' 字';
   stChars.textContent = countFormat.format(s.chars) + ' 字符';
 }
 
 // Line and column of the selection's start, counted in UTF-16 units.
 function updateCursor() {
-  const text = editorEl.value;
-  const pos = editorEl.selectionStart || 0;
-  let line = 1;
-  for (let i = text.indexOf('\n'); i !== -1 && i < pos; i = text.indexOf('\n', i + 1)) line++;
-  const lineStart = pos === 0 ? 0 : text.lastIndexOf('\n', pos - 1) + 1;
-  stCursor.textContent = '第 ' + line + ' 行, 第 ' + (pos - lineStart + 1) + ' 列';
+  const { line, column } = editorView.caretPlace();
+  stCursor.textContent = '第 ' + line + ' 行, 第 ' + column + ' 列';
 }
 
 // ---------- Set-up ----------
@@ -168,8 +163,8 @@ function updateCursor() {
 function initWorkspace() {
   if (workspaceReady) return;
   workspaceReady = true;
-  editorEl.addEventListener('input', onEditorInput);
-  for (const type of ['keyup', 'click', 'select']) editorEl.addEventListener(type, updateCursor);
+  editorView.addEventListener('input', onEditorInput);
+  for (const type of ['keyup', 'click', 'select']) editorView.addEventListener(type, updateCursor);
   api.onCommand(handleCommand);
   api.onCloseConfirm(confirmClose);
   guardPage();

@@ -17,8 +17,9 @@ function showFailure(action, result) {
   toast(action + '失败：' + (result.error || '未知错误'), TOAST_LONG_MS);
 }
 
-// Above this length typing in the editor is slow: on every key WebKit lays out all the text
-// after the caret again (about 0.4 ms per KB here; 1 MB at the top: half a second a key).
+// Above this length editing is slowed by the preview: after each pause in typing the whole text
+// is rendered again (MD.render alone: about 40 ms for 1 MB, half a second for 10 MB, during
+// which every window waits); the long-document editor itself stays quick at any size.
 // Such a document still opens, with a word about it. The host refuses files far larger,
 // which a page cannot hold (its text says so, and the user is told).
 const SLOW_EDITING_CHARS = 1024 * 1024;
@@ -41,7 +42,7 @@ async function doNew() {
     return;
   }
   openTab({ text: '', eol: '\n', path: null, name: null });
-  editorEl.focus();
+  editorView.focus();
 }
 
 async function doOpen() {
@@ -101,7 +102,7 @@ function applyOpened(result) {
     api.message({
       message: '文档较大，编辑会变慢',
       detail: '「' + (result.name || '未命名') + '」有 ' + countFormat.format(length) + ' 个字符。\n' +
-        '这么长的文档，每次按键都要重新排版光标之后的全部文字，可能要等上一会儿；预览会分段生成。',
+        '这么长的文档，每次修改后预览都要重新生成，可能要等上一会儿；预览会分段生成。',
       buttons: ['知道了'],
     });
   }
@@ -167,7 +168,7 @@ async function saveDocument(requestedSaveAs) {
   // The question leaves the window usable: the answer counts only for the document it was about.
   const moved = state.activeKey !== target.key || docGeneration !== target.generation || state.path !== overwritten;
   if (saveAs === null || moved) return { ok: false, canceled: true };
-  const sent = editorEl.value;
+  const sent = editorView.value;
   let result;
   try {
     result = await api.save({ content: sent, saveAs, eol: state.eol, bom: state.bom });
@@ -204,8 +205,8 @@ function bindSavedDocument(target, result, sent) {
     state.path = path;
     state.name = name;
     state.lastSaved = sent;
-    if (tab) Object.assign(tab, { path, name, text: editorEl.value, lastSaved: sent });
-    setDirty(editorEl.value !== sent);
+    if (tab) Object.assign(tab, { path, name, text: editorView.value, lastSaved: sent });
+    setDirty(editorView.value !== sent);
     updateFileLabel();
   } else {
     Object.assign(tab, { path, name, lastSaved: sent, dirty: tab.text !== sent });
@@ -222,7 +223,7 @@ async function doReveal() {
 }
 
 async function doCopyAll() {
-  const text = editorEl.value;
+  const text = editorView.value;
   try {
     await api.writeClipboard(text);
   } catch (err) {

@@ -15,6 +15,8 @@ const firstScreen = {
   el: null, // made when first needed, beside the text area
   armed: false,
   held: false,
+  // Only the preview waits for the first frame: the long-document editor shows its first screen at once.
+  previewOnly: false,
   hold: null, // the latest stand-in, which its own frame ends
   hadFocus: false, // the text area had the keys when it left the layout
   released: Promise.resolve(),
@@ -29,6 +31,11 @@ function holdFirstScreen(arm) {
 
 function firstScreenHeld() {
   return firstScreen.held;
+}
+
+// Until the first frame of a long text has been painted, the preview puts in only its first screen.
+function previewFirstScreenOnly() {
+  return firstScreen.held || firstScreen.previewOnly;
 }
 
 // More lines than the window shows at once: at start-up (zoom 1) a line is 23 px high.
@@ -61,19 +68,13 @@ function standInForEditor(text) {
     releaseFirstScreen();
     return;
   }
-  if (!firstScreen.el) makeFirstScreen();
-  // A stand-in still shown for the text before stays: the text area skips that text's layout too.
-  if (!firstScreen.held) {
-    firstScreen.hadFocus = document.activeElement === editorEl;
-    // The text area comes back at the scroll position it left the layout with: the top, where a
-    // text with a stand-in is shown from. Its old text is laid out, so this costs nothing.
-    editorEl.scrollTop = 0;
-    editorEl.classList.add('held-for-first-screen');
-    firstScreen.el.hidden = false;
-    firstScreen.held = true;
+  if (text.length >= editorView.largeFrom) {
+    // The long-document editor lays out only what it shows: it needs no copy.
+    releaseFirstScreen();
+    firstScreen.previewOnly = true;
+  } else {
+    showFirstScreenCopy(text);
   }
-  firstScreen.el.textContent = firstScreenText(text);
-  firstScreen.el.style.fontSize = editorEl.style.fontSize;
   const hold = {};
   firstScreen.hold = hold;
   firstScreen.released = new Promise((resolve) => {
@@ -82,6 +83,22 @@ function standInForEditor(text) {
       resolve();
     }, 0));
   });
+}
+
+function showFirstScreenCopy(text) {
+  if (!firstScreen.el) makeFirstScreen();
+  // A stand-in still shown for the text before stays: the text area skips that text's layout too.
+  if (!firstScreen.held) {
+    firstScreen.hadFocus = editorView.hasFocus();
+    // The text area comes back at the scroll position it left the layout with: the top, where a
+    // text with a stand-in is shown from. Its old text is laid out, so this costs nothing.
+    editorView.scrollTop = 0;
+    editorEl.classList.add('held-for-first-screen');
+    firstScreen.el.hidden = false;
+    firstScreen.held = true;
+  }
+  firstScreen.el.textContent = firstScreenText(text);
+  firstScreen.el.style.fontSize = editorEl.style.fontSize;
 }
 
 function makeFirstScreen() {
@@ -96,6 +113,7 @@ function makeFirstScreen() {
 }
 
 function releaseFirstScreen() {
+  firstScreen.previewOnly = false;
   if (!firstScreen.held) return;
   firstScreen.held = false;
   editorEl.classList.remove('held-for-first-screen');
@@ -104,7 +122,7 @@ function releaseFirstScreen() {
   // An engine that takes the focus from an element out of the layout gives it back here, and
   // with it the text area's selection.
   const focus = document.activeElement;
-  if (firstScreen.hadFocus && (!focus || focus === document.body)) editorEl.focus({ preventScroll: true });
+  if (firstScreen.hadFocus && (!focus || focus === document.body)) editorView.focus({ preventScroll: true });
 }
 
 // A click on the copy puts the caret where it would have gone in the text area: the copy holds
@@ -118,8 +136,8 @@ function placeCaretFromFirstScreen(e) {
   const offset = at && firstScreen.el.contains(at.startContainer) ? at.startOffset : null;
   e.preventDefault();
   releaseFirstScreen();
-  editorEl.focus({ preventScroll: true });
-  if (offset !== null) editorEl.setSelectionRange(offset, offset);
+  editorView.focus({ preventScroll: true });
+  if (offset !== null) editorView.setSelectionRange(offset, offset);
   updateCursor();
 }
 

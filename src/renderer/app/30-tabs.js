@@ -45,14 +45,14 @@ function isBlankPlaceholder(t) {
 function captureTab() {
   const tab = currentTab();
   if (!tab) return;
-  tab.text = editorEl.value;
+  tab.text = editorView.value;
   tab.eol = state.eol;
   markBom(tab, state.bom);
   tab.dirty = state.dirty;
   tab.lastSaved = state.lastSaved;
-  tab.editorScroll = editorEl.scrollTop;
+  tab.editorScroll = editorView.scrollTop;
   tab.previewScroll = previewEl.scrollTop;
-  tab.cursor = editorEl.selectionStart || 0;
+  tab.cursor = editorView.selectionStart || 0;
 }
 
 // Loads a tab into the editor without capturing the one that was there.
@@ -74,9 +74,9 @@ function activateTab(t) {
   // places win; a tab left again within the frame keeps what it had.
   requestAnimationFrame(() => {
     if (state.activeKey !== t.key) return;
-    const caret = Math.min(Math.max(0, t.cursor || 0), editorEl.value.length);
-    editorEl.setSelectionRange(caret, caret);
-    editorEl.scrollTop = t.editorScroll || 0;
+    const caret = Math.min(Math.max(0, t.cursor || 0), editorView.value.length);
+    editorView.setSelectionRange(caret, caret);
+    editorView.scrollTop = t.editorScroll || 0;
     previewEl.scrollTop = t.previewScroll || 0;
     updateCursor();
   });

@@ -37,7 +37,7 @@ function editingHeld() {
 // done or given up, nothing typed here would travel along, so nothing can be typed.
 function showEditingHold() {
   const held = editingHeld();
-  editorEl.readOnly = held;
+  editorView.readOnly = held;
   document.getElementById('btn-openmode').disabled = held;
   tabbarEl.classList.toggle('held', held);
 }

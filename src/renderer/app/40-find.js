@@ -11,7 +11,7 @@ const findUi = {
   input: document.getElementById('find-input'),
   count: document.getElementById('find-count'),
   layer: document.getElementById('editor-hl'),
-  editor: document.getElementById('editor'),
+  editor: editorView,
   preview: document.getElementById('preview'),
   // The text and query that `matches` was counted on; null once the search is cleared.
   countedText: null,
@@ -44,7 +44,7 @@ function initFind() {
     button.addEventListener('mousedown', (e) => e.preventDefault());
   }
   // The editor's client box changes with the window, the splitters and its scroll bar; the layer must follow.
-  new ResizeObserver(() => { if (findUi.layer.firstChild) fitLayerToEditor(findUi.layer); }).observe(findUi.editor);
+  new ResizeObserver(() => { if (findUi.layer.firstChild) fitLayerToEditor(findUi.layer); }).observe(editorEl);
   // Scroll events do not bubble; caught on the way down, they tell of either pane's scrolling.
   document.addEventListener('scroll', onFindScroll, { capture: true, passive: true });
 }
@@ -206,7 +206,7 @@ function selectMatch(ordinal) {
 }
 
 function editorLineHeight() {
-  const px = parseFloat(getComputedStyle(findUi.editor).lineHeight);
+  const px = parseFloat(getComputedStyle(editorEl).lineHeight);
   return px > 0 ? px : 23;
 }
 
@@ -215,7 +215,7 @@ function scrollEditorToMatch(start) {
   const editor = findUi.editor;
   const mark = findUi.layerText === null ? null : layerMarkFor(findUi.index);
   let target = mark ? markLineTop(mark) : null;
-  if (target === null) target = countLineBreaks(editor.value, start) * editorLineHeight();
+  if (target === null) target = editor.lineTopAt(start) ?? countLineBreaks(editor.value, start) * editorLineHeight();
   const view = editor.clientHeight;
   if (target < editor.scrollTop || target > editor.scrollTop + view - 80) {
     editor.scrollTop = Math.max(0, target - view / 2);

@@ -57,7 +57,7 @@ function flushFindMarks() {
 
 // Gives an element (the layer, or a measuring copy of it) the editor's client box and text metrics.
 function fitLayerToEditor(el) {
-  const editor = findUi.editor;
+  const editor = editorEl;
   const style = getComputedStyle(editor);
   for (const name of EDITOR_METRICS) el.style.setProperty(name, style.getPropertyValue(name));
   el.style.left = `${editor.offsetLeft + editor.clientLeft}px`;
@@ -79,6 +79,12 @@ function highlightEditorLayer() {
   const text = findUi.editor.value;
   // A document loaded without an input event (a tab switch) is counted afresh.
   if (text !== findUi.countedText || query !== findUi.countedQuery) collectMatches();
+  // The long-document editor marks the lines it draws itself.
+  if (findUi.editor.large) {
+    clearEditorLayer();
+    findUi.editor.showFindMarks(query, findUi.index >= 0 ? findUi.matches[findUi.index] : -1);
+    return;
+  }
   // A long text is laid out in blocks that each change on their own, whatever the count.
   if (isLongDocument() || manyOccurrences()) {
     highlightLayerInBlocks(text, query);
@@ -147,6 +153,7 @@ function clearEditorLayer() {
   findUi.layerText = null;
   findUi.layerQuery = null;
   findUi.layerActive = -1;
+  findUi.editor.showFindMarks(null);
 }
 
 function followEditorScroll() {

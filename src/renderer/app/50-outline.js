@@ -12,7 +12,7 @@ const outlineUi = {
   body: document.getElementById('ol-body'),
   count: document.getElementById('ol-count'),
   toggle: document.getElementById('btn-outline'),
-  editor: document.getElementById('editor'),
+  editor: editorView,
   preview: document.getElementById('preview'),
   previewPane: document.getElementById('preview-pane'),
   // The preview's heading elements, in the order of `outlineItems`.
@@ -159,6 +159,8 @@ function jumpToHeading(position) {
 // line × line height; with long wrapped paragraphs above it is still the true place.
 function editorLineTop(offset, line) {
   const editor = outlineUi.editor;
+  const measured = editor.lineTopAt(offset);
+  if (measured !== null) return measured;
   const lh = editorLineHeight();
   if (!editor.clientHeight) return line * lh;
   const probe = document.createElement('div');
@@ -170,7 +172,7 @@ function editorLineTop(offset, line) {
   const marker = document.createElement('span');
   marker.textContent = '\u200b';
   probe.appendChild(marker);
-  editor.parentNode.appendChild(probe);
+  editorEl.parentNode.appendChild(probe);
   const padTop = parseFloat(getComputedStyle(probe).paddingTop) || 0;
   const top = Math.floor((marker.offsetTop - padTop) / lh + 0.001) * lh;
   probe.remove();

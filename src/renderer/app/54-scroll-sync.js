@@ -5,7 +5,7 @@
 const SMOOTH_ARRIVAL_MS = 3000;
 
 const scrollSyncUi = {
-  editor: document.getElementById('editor'),
+  editor: editorView,
   preview: document.getElementById('preview'),
   previewPane: document.getElementById('preview-pane'),
   // Panes that the page itself has just put somewhere (a copied position, an occurrence, a

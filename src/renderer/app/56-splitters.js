@@ -117,9 +117,9 @@ function endSplitterDrags() {
 // The place the reader is at: the caret's line when it is in view, else the first line
 // in view; null when the editor is not shown or its text is too long to measure.
 function editorReadingPlace() {
-  const editor = editorEl;
+  const editor = editorView;
   if (!editor.clientHeight || editor.value.length > SPLIT_KEEP_PLACE_CHARS) return null;
-  const padTop = parseFloat(getComputedStyle(editor).paddingTop) || 0;
+  const padTop = parseFloat(getComputedStyle(editorEl).paddingTop) || 0;
   const view = editor.scrollTop - padTop;
   const caret = editor.selectionStart;
   const caretTop = editorLineTop(caret, 0);
@@ -140,9 +140,9 @@ function editorReadingPlace() {
 // Puts the kept place back where it stood in the view, after the text has wrapped anew.
 function keepReadingPlace() {
   const place = splitUi.anchor;
-  if (!place || !editorEl.clientHeight) return;
+  if (!place || !editorView.clientHeight) return;
   const padTop = parseFloat(getComputedStyle(editorEl).paddingTop) || 0;
-  editorEl.scrollTop = editorLineTop(place.offset, 0) - place.shift + padTop;
+  editorView.scrollTop = editorLineTop(place.offset, 0) - place.shift + padTop;
 }
 
 function storeSplitterValue(key, value) {

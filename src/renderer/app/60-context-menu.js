@@ -106,10 +106,9 @@ async function copyPreviewSelection(text) {
 }
 
 function initContextMenus() {
-  const editorEl = document.getElementById('editor');
-  editorEl.addEventListener('contextmenu', (e) => {
+  editorView.addEventListener('contextmenu', (e) => {
     e.preventDefault();
-    const hasSelection = editorEl.selectionStart !== editorEl.selectionEnd;
+    const hasSelection = editorView.selectionStart !== editorView.selectionEnd;
     showMenu(e.clientX, e.clientY, editorMenuItems(hasSelection));
   });
   document.getElementById('preview-pane').addEventListener('contextmenu', (e) => {

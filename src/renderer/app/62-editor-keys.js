@@ -7,83 +7,89 @@ const LIST_ITEM_LINE = /^(\s*)(?:([-*+])|(\d{1,9})([.)]))\s+(?:(\[[ xX]\])\s+)?(
 // Inserts text at the caret, replacing the selection, as the engine's own edit:
 // it joins the undo history and raises the editor's input event, so the unsaved
 // mark, the preview and the find count follow.
-function insertEditorText(editorEl, text) {
+function insertEditorText(text) {
   // A held editor (its documents are on their way to another window) takes nothing.
-  if (editorEl.readOnly) return;
-  editorEl.focus();
-  closeTypingStep(editorEl);
+  if (editorView.readOnly) return;
+  editorView.focus();
+  editorView.insertText(text);
+}
+
+// The text area's part of `insertEditorText`.
+function insertAreaText(area, text) {
+  closeTypingStep(area);
   if (document.execCommand('insertText', false, text)) return;
   // An engine without the command still gets the text and the input event,
   // though not an undo step.
-  editorEl.setRangeText(text, editorEl.selectionStart, editorEl.selectionEnd, 'end');
-  editorEl.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: text }));
+  area.setRangeText(text, area.selectionStart, area.selectionEnd, 'end');
+  area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: text }));
 }
 
 // WebKit adds an inserted text to the typing just before it, so one undo would take
 // both away. A selection change ends that typing: the caret steps away and back,
 // the view staying where it was.
-function closeTypingStep(editorEl) {
-  const { selectionStart, selectionEnd, selectionDirection, scrollTop, scrollLeft } = editorEl;
+function closeTypingStep(area) {
+  const { selectionStart, selectionEnd, selectionDirection, scrollTop, scrollLeft } = area;
   const away = selectionStart === 0 ? selectionEnd + 1 : 0;
-  editorEl.setSelectionRange(away, away);
-  editorEl.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
-  editorEl.scrollTop = scrollTop;
-  editorEl.scrollLeft = scrollLeft;
+  area.setSelectionRange(away, away);
+  area.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+  area.scrollTop = scrollTop;
+  area.scrollLeft = scrollLeft;
 }
 
 // The engine's own undo, redo, cut and copy act on the focused field, so the
 // editor takes the focus back from the button or menu first.
 function runEditorCommand(command) {
-  const editorEl = document.getElementById('editor');
-  if (editorEl.readOnly && command !== 'copy') return;
-  editorEl.focus();
-  document.execCommand(command);
+  if (editorView.readOnly && command !== 'copy') return;
+  editorView.runCommand(command);
 }
 
 function selectAllInEditor() {
-  const editorEl = document.getElementById('editor');
-  editorEl.focus();
-  editorEl.select();
+  editorView.focus();
+  editorView.select();
 }
 
 // Deletes [start, end) of the editor text as the engine's own edit.
-function deleteEditorRange(editorEl, start, end) {
-  if (editorEl.readOnly) return;
-  editorEl.setSelectionRange(start, end);
+function deleteEditorRange(start, end) {
+  if (editorView.readOnly) return;
+  editorView.deleteRange(start, end);
+}
+
+// The text area's part of `deleteEditorRange`.
+function deleteAreaRange(area, start, end) {
+  area.setSelectionRange(start, end);
   if (document.execCommand('delete')) return;
-  editorEl.setRangeText('', start, end, 'end');
-  editorEl.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteContentBackward' }));
+  area.setRangeText('', start, end, 'end');
+  area.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'deleteContentBackward' }));
 }
 
 async function pasteIntoEditor() {
-  const editorEl = document.getElementById('editor');
   let text = '';
   try {
     text = await api.readClipboard();
   } catch (err) {
     console.error('读取剪贴板失败：', err);
   }
-  editorEl.focus();
+  editorView.focus();
   if (typeof text !== 'string' || text === '') return;
   // Text copied elsewhere on Windows carries CR LF; the editor holds LF only and
   // the file's own ending is applied on saving.
-  insertEditorText(editorEl, text.replace(/\r\n?/g, '\n'));
+  insertEditorText(text.replace(/\r\n?/g, '\n'));
 }
 
 // Enter on a list item: a filled item continues the list with the next marker,
 // an empty one ends the list. Answers whether the key was handled.
-function continueList(editorEl) {
-  const caret = editorEl.selectionStart;
-  const value = editorEl.value;
+function continueList() {
+  const caret = editorView.selectionStart;
+  const value = editorView.value;
   const lineStart = value.lastIndexOf('\n', caret - 1) + 1;
   const match = LIST_ITEM_LINE.exec(value.slice(lineStart, caret));
   if (!match) return false;
   const [, indent, bullet, number, delimiter, taskBox, rest] = match;
   if (/\S/.test(rest)) {
     const marker = bullet || `${Number.parseInt(number, 10) + 1}${delimiter}`;
-    insertEditorText(editorEl, `\n${indent}${marker} ${taskBox ? '[ ] ' : ''}`);
+    insertEditorText(`\n${indent}${marker} ${taskBox ? '[ ] ' : ''}`);
   } else {
-    deleteEditorRange(editorEl, lineStart, caret);
+    deleteEditorRange(lineStart, caret);
   }
   return true;
 }
@@ -91,15 +97,14 @@ function continueList(editorEl) {
 function onEditorKeyDown(e) {
   // While an input method composes, its keys belong to it.
   if (e.isComposing || e.keyCode === 229) return;
-  const editorEl = e.currentTarget;
   if (e.key === 'Tab') {
     e.preventDefault();
-    insertEditorText(editorEl, '  ');
+    insertEditorText('  ');
     return;
   }
   if (e.key === 'Enter' && !e.shiftKey && !e.ctrlKey && !e.altKey
-      && editorEl.selectionStart === editorEl.selectionEnd) {
-    if (continueList(editorEl)) e.preventDefault();
+      && editorView.selectionStart === editorView.selectionEnd) {
+    if (continueList()) e.preventDefault();
     return;
   }
   if (e.key === 'Escape') {
@@ -135,11 +140,12 @@ function onUndoKey(e) {
   const command = undoKeyCommand(e);
   if (!command) return;
   e.preventDefault();
-  if (isTextField(e.target)) document.execCommand(command);
+  // The long-document editor's input field is a text field too, but the history is the editor's.
+  if (isTextField(e.target) && !editorView.contains(e.target)) document.execCommand(command);
   else runEditorCommand(command);
 }
 
 function initEditorKeys() {
-  document.getElementById('editor').addEventListener('keydown', onEditorKeyDown);
+  editorView.addEventListener('keydown', onEditorKeyDown);
   window.addEventListener('keydown', onUndoKey);
 }

@@ -100,7 +100,7 @@ function applyZoom(step) {
   // editor's size so its marks stay under the text; line heights are relative.
   const editorSize = zoom === 1 ? '' : `${zoomedSize(EDITOR_FONT_PX)}px`;
   const previewSize = zoom === 1 ? '' : `${zoomedSize(PREVIEW_FONT_PX)}px`;
-  document.getElementById('editor').style.fontSize = editorSize;
+  editorView.setFontSize(editorSize);
   const layer = document.getElementById('editor-hl');
   if (layer) layer.style.fontSize = editorSize;
   document.getElementById('preview').style.fontSize = previewSize;

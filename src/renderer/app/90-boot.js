@@ -93,15 +93,14 @@ async function showFirstDocument() {
   if (documentArrivedDuringBoot()) {
     if (state.tabs.length === 0) {
       // Opened in place, without a tab record yet: give it one so the tab logic has it.
-      const editorEl = document.getElementById('editor');
-      const tab = makeTab({ text: editorEl.value, path: state.path, name: state.name, eol: state.eol });
+      const tab = makeTab({ text: editorView.value, path: state.path, name: state.name, eol: state.eol });
       tab.lastSaved = state.lastSaved;
       tab.dirty = state.dirty;
       state.tabs = [tab];
       state.activeKey = tab.key;
     }
     renderTabs();
-    document.getElementById('editor').focus();
+    editorView.focus();
     return;
   }
   const welcomeClosed = readStoredSetting(SETTING_KEYS.welcomeClosed) === '1';
@@ -113,9 +112,8 @@ async function showFirstDocument() {
   setEditorText(tab.text, '\n');
   setDirty(false);
   updateFileLabel();
-  const editorEl = document.getElementById('editor');
-  editorEl.focus();
-  editorEl.setSelectionRange(0, 0);
+  editorView.focus();
+  editorView.setSelectionRange(0, 0);
   updateCursor();
   renderTabs();
 }
@@ -134,6 +132,8 @@ async function boot() {
   await bootStep('split share', restoreSplitShare);
   await bootStep('first document', showFirstDocument);
   await bootStep('sidebar', () => initSidebar());
+  // Made ahead, once the window is up, so that the first long document opened needs no making.
+  setTimeout(() => editorView.prepare(), LARGE_EDITOR_PREPARE_MS);
 }
 
 boot();

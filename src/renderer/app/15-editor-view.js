@@ -1,0 +1,323 @@
+// The editor as the rest of the page uses it (`editorView`): the text area for ordinary documents and, for a long one, a CodeMirror view, behind the text area's own few names.
+
+// A text area lays out its whole text before it shows any of it (about 1 s per MB here),
+// measures everything after the caret again on every key (1.5 to 1.8 ms per KB of it: 0.4 s a
+// key at the start of 230 KB) and holds some 20 times the text in memory. CodeMirror lays out
+// only the lines in view: 10 MB show within 0.1 s and a key costs a few ms at any size
+// (bench/editor-engine). Below 64 K characters the text area's key stays under about 50 ms with
+// the caret mid-text, and its behaviour is the one the page was built on; a document loaded
+// from there on goes to CodeMirror. A document keeps its editor while it is edited (one grown
+// by typing or pasting moves when it is loaded again).
+const LARGE_EDITOR_FROM = 65536;
+
+// After start-up, the long-document view is made (about 50 ms, its first measuring included)
+// while nothing waits for it.
+const LARGE_EDITOR_PREPARE_MS = 1000;
+
+// The keys CodeMirror handles itself: moving, selecting and deleting as in a text field. Undo,
+// redo, Tab and Enter are the page's own (62-editor-keys.js), as they are for the text area,
+// and CodeMirror's further commands (delete line, indent, …) are left out: the text area has none.
+const LARGE_EDITOR_KEYS = {
+  Left: 'goCharLeft', Right: 'goCharRight', Up: 'goLineUp', Down: 'goLineDown',
+  End: 'goLineRight', Home: 'goLineLeft', PageUp: 'goPageUp', PageDown: 'goPageDown',
+  Delete: 'delCharAfter', Backspace: 'delCharBefore', 'Shift-Backspace': 'delCharBefore',
+  'Ctrl-A': 'selectAll', 'Ctrl-Home': 'goDocStart', 'Ctrl-End': 'goDocEnd',
+  'Ctrl-Left': 'goGroupLeft', 'Ctrl-Right': 'goGroupRight',
+  'Ctrl-Backspace': 'delGroupBefore', 'Ctrl-Delete': 'delGroupAfter',
+  Enter: (cm) => cm.replaceSelection('\n'),
+};
+
+// Events the page listens to on the editor, as CodeMirror reports them; any other type is the
+// DOM event on CodeMirror's box.
+const LARGE_EDITOR_EVENTS = { input: 'changes', select: 'cursorActivity', scroll: 'scroll', keydown: 'keydown', contextmenu: 'contextmenu' };
+
+// The text area itself: its element, for what only an element has (its box, style, class).
+const editorEl = document.getElementById('editor');
+
+const editorView = {
+  area: editorEl,
+  // The long-document view, made when the first long document comes, and whether it holds the
+  // document now.
+  cm: null,
+  large: false,
+  // Documents from this many characters go to the long-document view (a test may move it).
+  largeFrom: LARGE_EDITOR_FROM,
+  listeners: [],
+  // The view's text, joined once per change: the page reads it several times per key.
+  textCache: null,
+
+  get value() {
+    if (!this.large) return this.area.value;
+    if (this.textCache === null) this.textCache = this.cm.getValue();
+    return this.textCache;
+  },
+
+  // Whether the editor's text differs from `text`; for the long-document view without joining its
+  // lines when the lengths already differ (a key in 10 MB: a join is tens of ms).
+  differsFrom(text) {
+    if (!this.large) return this.area.value !== text;
+    const cm = this.cm;
+    const last = cm.lastLine();
+    if (cm.indexFromPos({ line: last, ch: cm.getLine(last).length }) !== text.length) return true;
+    return this.value !== text;
+  },
+
+  // Line and column (1-based, in UTF-16 units) of the selection's start.
+  caretPlace() {
+    if (this.large) {
+      const from = this.cm.getCursor('from');
+      return { line: from.line + 1, column: from.ch + 1 };
+    }
+    const text = this.area.value;
+    const pos = this.area.selectionStart || 0;
+    let line = 1;
+    for (let i = text.indexOf('\n'); i !== -1 && i < pos; i = text.indexOf('\n', i + 1)) line++;
+    const lineStart = pos === 0 ? 0 : text.lastIndexOf('\n', pos - 1) + 1;
+    return { line, column: pos - lineStart + 1 };
+  },
+
+  // Loading a document: the editor for its size takes it, with a fresh undo history.
+  set value(text) {
+    const large = text.length >= this.largeFrom;
+    const hadFocus = this.hasFocus();
+    if (large) {
+      this.prepare();
+      this.area.value = '';
+      this.textCache = null;
+      this.cm.swapDoc(new CodeMirror.Doc(text));
+    } else {
+      if (this.cm) this.cm.swapDoc(new CodeMirror.Doc(''));
+      this.area.value = text;
+    }
+    if (large !== this.large) this.showLargeView(large, hadFocus);
+  },
+
+  prepare() {
+    if (!this.cm) this.makeLargeView();
+  },
+
+  makeLargeView() {
+    // Out of sight but laid out while the text area holds the document, so that coming back
+    // needs no new measuring of the view.
+    const box = document.createElement('div');
+    box.className = 'editor-large editor-large-off';
+    this.area.after(box);
+    this.cm = CodeMirror(box, {
+      value: '', mode: null, lineWrapping: true, tabSize: 4,
+      keyMap: LARGE_EDITOR_KEYS, dragDrop: false, spellcheck: false, autocorrect: false,
+      readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
+    });
+    this.cm.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
+    this.cm.on('change', () => { this.textCache = null; });
+    for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
+    // The view measures its lines for the width it has: a splitter, the window or a pane shown
+    // again (read mode hides it) give it another.
+    new ResizeObserver(() => { if (this.large) this.cm.refresh(); }).observe(box);
+  },
+
+  showLargeView(large, focus) {
+    this.large = large;
+    this.cm.getWrapperElement().parentNode.classList.toggle('editor-large-off', !large);
+    this.area.classList.toggle('behind-large-editor', large);
+    if (focus) this.focus({ preventScroll: true });
+  },
+
+  hasFocus() {
+    return this.large ? this.cm.hasFocus() : document.activeElement === this.area;
+  },
+
+  addEventListener(type, fn, options) {
+    this.area.addEventListener(type, fn, options);
+    this.listeners.push([type, fn, options]);
+    if (this.cm) this.listenToLargeView(type, fn, options);
+  },
+
+  listenToLargeView(type, fn, options) {
+    const event = LARGE_EDITOR_EVENTS[type];
+    if (!event) {
+      this.cm.getWrapperElement().addEventListener(type, fn, options);
+      return;
+    }
+    // CodeMirror's own handling of a key or a menu comes after these and is skipped when one
+    // of them prevents the default, as the text area's is.
+    this.cm.on(event, (cm, e) => {
+      if (this.large) fn(event === 'changes' || event === 'cursorActivity' || event === 'scroll' ? new Event(type) : e);
+    });
+  },
+
+  // ---------- Selection, in offsets of the text ----------
+
+  get selectionStart() {
+    return this.large ? this.cm.indexFromPos(this.cm.getCursor('from')) : this.area.selectionStart;
+  },
+
+  get selectionEnd() {
+    return this.large ? this.cm.indexFromPos(this.cm.getCursor('to')) : this.area.selectionEnd;
+  },
+
+  get selectionDirection() {
+    if (!this.large) return this.area.selectionDirection;
+    const head = this.cm.getCursor('head');
+    return CodeMirror.cmpPos(head, this.cm.getCursor('anchor')) < 0 ? 'backward' : 'forward';
+  },
+
+  // Like the text area's, it does not scroll the view.
+  setSelectionRange(start, end, direction) {
+    if (!this.large) {
+      this.area.setSelectionRange(start, end, direction);
+      return;
+    }
+    const from = this.cm.posFromIndex(start);
+    const to = this.cm.posFromIndex(end);
+    if (direction === 'backward') this.cm.setSelection(to, from, { scroll: false });
+    else this.cm.setSelection(from, to, { scroll: false });
+  },
+
+  select() {
+    if (this.large) this.cm.execCommand('selectAll');
+    else this.area.select();
+  },
+
+  // ---------- Scrolling and size ----------
+
+  get scrollTop() {
+    return this.large ? this.cm.getScrollInfo().top : this.area.scrollTop;
+  },
+
+  set scrollTop(top) {
+    if (this.large) this.cm.scrollTo(null, top);
+    else this.area.scrollTop = top;
+  },
+
+  get scrollLeft() {
+    return this.large ? this.cm.getScrollInfo().left : this.area.scrollLeft;
+  },
+
+  set scrollLeft(left) {
+    if (this.large) this.cm.scrollTo(left, null);
+    else this.area.scrollLeft = left;
+  },
+
+  get scrollHeight() {
+    return this.large ? this.cm.getScrollInfo().height : this.area.scrollHeight;
+  },
+
+  get clientHeight() {
+    return this.large ? this.cm.getScrollInfo().clientHeight : this.area.clientHeight;
+  },
+
+  scrollTo(options) {
+    if (this.large) this.cm.scrollTo(null, options.top);
+    else this.area.scrollTo(options);
+  },
+
+  getBoundingClientRect() {
+    return (this.large ? this.cm.getWrapperElement() : this.area).getBoundingClientRect();
+  },
+
+  // The editor's own element (the text area, or the long-document view's box) holds `node`.
+  contains(node) {
+    return node === this.area || Boolean(this.cm && this.cm.getWrapperElement().contains(node));
+  },
+
+  // Top of the visual line that holds `offset`, in the text's own coordinates (without the
+  // top padding); null for the text area, which the caller measures on its own copy.
+  lineTopAt(offset) {
+    if (!this.large) return null;
+    const pad = parseFloat(getComputedStyle(this.area).paddingTop) || 0;
+    return Math.max(0, this.cm.charCoords(this.cm.posFromIndex(offset), 'local').top - pad);
+  },
+
+  setFontSize(size) {
+    this.area.style.fontSize = size;
+    if (!this.cm) return;
+    this.cm.getWrapperElement().style.fontSize = size;
+    this.cm.refresh();
+  },
+
+  // ---------- Focus and editing ----------
+
+  focus(options) {
+    if (this.large) this.cm.focus();
+    else this.area.focus(options);
+  },
+
+  get readOnly() {
+    return this.area.readOnly;
+  },
+
+  set readOnly(held) {
+    this.area.readOnly = held;
+    if (this.cm) this.cm.setOption('readOnly', held);
+  },
+
+  // Replaces the selection with `text` as one step of the editor's undo history.
+  insertText(text) {
+    // Not "+input", the origin of typing, which CodeMirror joins with the typing just before.
+    if (this.large) this.cm.replaceSelection(text, null, 'insert');
+    else insertAreaText(this.area, text);
+  },
+
+  // Deletes [start, end) as one step of the undo history.
+  deleteRange(start, end) {
+    if (!this.large) {
+      deleteAreaRange(this.area, start, end);
+      return;
+    }
+    this.cm.replaceRange('', this.cm.posFromIndex(start), this.cm.posFromIndex(end));
+  },
+
+  // The engine's undo, redo, cut and copy. The long-document view keeps its own history; cut
+  // and copy act on the selection it keeps ready in its input field.
+  runCommand(command) {
+    this.focus();
+    if (this.large && (command === 'undo' || command === 'redo')) this.cm[command]();
+    else document.execCommand(command);
+  },
+
+  // Marks the find query's occurrences in the view's lines as they are drawn, and the chosen
+  // one (its offset, or -1); null takes the marks away. The text area has its layer for that.
+  showFindMarks(query, activeStart) {
+    if (!this.cm) return;
+    if (this.findOverlay) this.cm.removeOverlay(this.findOverlay);
+    if (this.findActive) this.findActive.clear();
+    this.findOverlay = null;
+    this.findActive = null;
+    if (!this.large || !query) return;
+    this.findOverlay = findOverlay(query);
+    this.cm.addOverlay(this.findOverlay);
+    if (activeStart >= 0) {
+      const from = this.cm.posFromIndex(activeStart);
+      const to = this.cm.posFromIndex(activeStart + query.length);
+      this.findActive = this.cm.markText(from, to, { className: 'find-hit-active' });
+    }
+  },
+
+  findOverlay: null,
+  findActive: null,
+};
+
+// A line's occurrences of `query`, found the way the find bar counts them (case folded, one
+// after the other); a query never holds a line break, so lines can be searched one by one.
+function findOverlay(query) {
+  const folded = foldCase(query);
+  let lineSeen = null;
+  let lineFolded = '';
+  return {
+    token(stream) {
+      if (stream.string !== lineSeen) {
+        lineSeen = stream.string;
+        lineFolded = foldCase(lineSeen);
+      }
+      const line = lineFolded;
+      const at = line.indexOf(folded, stream.pos);
+      if (at === stream.pos) {
+        stream.pos += folded.length;
+        return 'find-hit';
+      }
+      if (at < 0) stream.skipToEnd();
+      else stream.pos = at;
+      return null;
+    },
+  };
+}

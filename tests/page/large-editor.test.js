@@ -1,0 +1,214 @@
+// The long-document editor behind `editorView`: which editor takes a document, the text it
+// gives back, saving, undo, tabs, find marks, keys, the menu, the hold and the zoom on it.
+// (Keys, clipboard, composition and focus in the real engine: tests/e2e/large-editor.test.js.)
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { useBrowser, unsavedMarks, nextFrames } = require('./harness');
+
+const session = useBrowser();
+
+// 106,000 characters of CR LF lines with a heading every 50 lines; it ends in a list item.
+const LONG_CRLF = `${Array.from({ length: 6000 }, (_, i) => (i % 50 === 0 ? `## 第 ${i} 节` : `line ${i} 文档 text`)).join('\r\n')}\r\n- item`;
+const LONG = LONG_CRLF.replace(/\r\n/g, '\n');
+
+const openFile = async (page, path) => {
+  await page.evaluate((p) => doOpenPath(p), path);
+  await nextFrames(page);
+};
+
+test('a document from the threshold on goes to the long-document editor, which gives back exactly the text area\'s text', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const seen = await page.evaluate(() => {
+      const look = () => ({
+        large: editorView.large, area: editorEl.value.length, areaShown: getComputedStyle(editorEl).visibility === 'visible',
+        view: Boolean(editorView.cm) && getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
+        focus: editorView.hasFocus(),
+      });
+      editorView.focus();
+      setEditorText('x'.repeat(LARGE_EDITOR_FROM - 1), '\n');
+      const below = look();
+      setEditorText('x'.repeat(LARGE_EDITOR_FROM), '\n');
+      const from = look();
+      setEditorText('short', '\n');
+      return { below, from, back: look(), text: editorView.value };
+    });
+    assert.deepEqual(seen.below, { large: false, area: 65535, areaShown: true, view: false, focus: true });
+    assert.deepEqual(seen.from, { large: true, area: 0, areaShown: false, view: true, focus: true });
+    assert.deepEqual(seen.back, { large: false, area: 5, areaShown: true, view: false, focus: true });
+    assert.equal(seen.text, 'short');
+
+    // Line breaks, NUL, separators, surrogates: the same text as the text area makes of it.
+    const texts = ['a\r\nb\rc\n\n', 'nul \u0000 tab\t\u2028\u2029 end', '中文 😀 \ud800 lone\n', '\n\n\n', 'x'];
+    const pairs = await page.evaluate((list) => list.map((text) => {
+      const area = document.createElement('textarea');
+      area.value = text;
+      editorView.largeFrom = 1;
+      setEditorText(text, '\n');
+      const pair = [editorView.large, editorView.value === area.value, editorView.value.length];
+      editorView.largeFrom = LARGE_EDITOR_FROM;
+      return pair;
+    }), texts);
+    assert.deepEqual(pairs.map((p) => p.slice(0, 2)), texts.map(() => [true, true]));
+  });
+});
+
+test('a long CR LF file: typing marks it unsaved, undo back to the saved text clears the marks, a save writes CR LF', async () => {
+  await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF } } }, async ({ page, host }) => {
+    await openFile(page, '/d/long.md');
+    assert.deepEqual(await page.evaluate(() => [editorView.large, editorView.value === editorView.cm.getValue(), editorView.value.length]),
+      [true, true, LONG.length]);
+    await page.evaluate(() => { editorView.focus(); editorView.setSelectionRange(editorView.value.length, editorView.value.length); });
+    await page.keyboard.type('一二');
+    await nextFrames(page);
+    assert.deepEqual(await unsavedMarks(page), { badge: true, tab: true, title: true });
+    // Each key typed is its own input: the toolbar's undo takes back what the engine joins.
+    await page.evaluate(() => runEditorCommand('undo'));
+    await nextFrames(page);
+    assert.deepEqual(await page.evaluate(() => [editorView.value.endsWith('- item'), state.dirty]), [true, false]);
+    await page.evaluate(() => runEditorCommand('redo'));
+    await page.evaluate(() => doSave(false));
+    assert.equal(await host.readFile('/d/long.md'), `${LONG_CRLF}一二`);
+    assert.deepEqual(await unsavedMarks(page), { badge: false, tab: false, title: false });
+
+    // A change that keeps the length still counts, and the caret label follows the view.
+    await page.evaluate(() => editorView.setSelectionRange(editorView.value.length - 1, editorView.value.length));
+    await page.keyboard.type('三');
+    const lines = LONG.split('\n').length;
+    assert.deepEqual(await page.evaluate(() => [state.dirty, document.getElementById('st-cursor').textContent]),
+      [true, `第 ${lines} 行, 第 9 列`]);
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal(await page.evaluate(() => state.dirty), false);
+  });
+});
+
+test('a long document opened at its top: the preview\'s first screen comes with the first frame, the rest after it', async () => {
+  await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF } } }, async ({ page }) => {
+    const blocks = await page.evaluate(async () => {
+      await doOpenPath('/d/long.md');
+      const first = previewEl.childElementCount;
+      await firstScreenReleased();
+      await previewSettled();
+      return [editorView.large, first, previewEl.childElementCount];
+    });
+    assert.equal(blocks[0], true);
+    assert.ok(blocks[1] > 0 && blocks[1] < blocks[2] / 10, `${blocks[1]} of ${blocks[2]} blocks first`);
+  });
+});
+
+test('switching tabs between a long and a short document keeps the long one\'s caret and scroll', async () => {
+  await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF, '/d/short.md': 'short' } } }, async ({ page }) => {
+    await openFile(page, '/d/long.md');
+    await page.evaluate(() => {
+      editorView.focus();
+      editorView.setSelectionRange(50000, 50010, 'backward');
+      editorView.scrollTop = 40000;
+    });
+    await openFile(page, '/d/short.md');
+    assert.deepEqual(await page.evaluate(() => [editorView.large, editorEl.value]), [false, 'short']);
+    await page.evaluate(() => activateTab(state.tabs[0]));
+    await nextFrames(page);
+    const back = await page.evaluate(() => [editorView.large, editorView.selectionStart, editorView.selectionEnd, Math.round(editorView.scrollTop)]);
+    assert.deepEqual(back, [true, 50000, 50000, 40000]);
+  });
+});
+
+test('find on the long-document editor marks the occurrences it draws, Enter brings the chosen one into view, Escape clears', async () => {
+  await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF } } }, async ({ page }) => {
+    await openFile(page, '/d/long.md');
+    await page.evaluate(() => openFind());
+    await page.fill('#find-input', '第 2950 节');
+    await page.press('#find-input', 'Enter');
+    await nextFrames(page);
+    const marks = () => page.evaluate(() => {
+      const box = editorView.cm.getScrollerElement().getBoundingClientRect();
+      const inView = (el) => { const r = el.getBoundingClientRect(); return r.top >= box.top && r.bottom <= box.bottom; };
+      const active = document.querySelector('.editor-large .find-hit-active');
+      return {
+        count: document.getElementById('find-count').textContent,
+        hits: [...document.querySelectorAll('.editor-large .cm-find-hit')].map((m) => m.textContent),
+        active: active ? [active.textContent, inView(active)] : null,
+        selected: editorView.value.slice(editorView.selectionStart, editorView.selectionEnd),
+      };
+    });
+    assert.deepEqual(await marks(), { count: '1 / 1', hits: ['第 2950 节'], active: ['第 2950 节', true], selected: '第 2950 节' });
+
+    // A query found on almost every line: the view draws marks on the lines it shows, not on all 5,880.
+    await page.fill('#find-input', 'TEXT');
+    await page.waitForFunction(() => document.querySelectorAll('.editor-large .cm-find-hit').length > 10);
+    const many = await marks();
+    assert.deepEqual([many.count, many.active, many.selected], ['1 / 5880', ['text', true], 'text']);
+    assert.ok(many.hits.length < 400 && many.hits.every((h) => h === 'text'), `${many.hits.length} marks drawn`);
+    await page.press('#find-input', 'Escape');
+    assert.deepEqual(await marks(), { count: '', hits: [], active: null, selected: 'text' });
+    assert.equal(await page.evaluate(() => editorView.hasFocus()), true);
+  });
+});
+
+test('the long-document editor wraps its lines anew for a narrower pane and after read mode hid it', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const firstLineHeight = () => page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const cm = editorView.cm;
+      return [cm.heightAtLine(1, 'local') - cm.heightAtLine(0, 'local'), document.querySelectorAll('.editor-large .CodeMirror-line').length];
+    });
+    await page.evaluate((text) => { setMode('split'); setEditorText(text, '\n'); }, `${'word '.repeat(3000)}\n${LONG}`);
+    const [wide, lines] = await firstLineHeight();
+    assert.ok(lines > 1, `${lines} lines drawn`);
+    await page.evaluate(() => { document.getElementById('editor-pane').style.flex = '0 0 300px'; });
+    const [narrow] = await firstLineHeight();
+    assert.ok(narrow > wide * 1.5, `${wide} px wide, ${narrow} px narrow`);
+    await page.evaluate(() => { setMode('read'); document.getElementById('editor-pane').style.flex = ''; });
+    await firstLineHeight();
+    await page.evaluate(() => setMode('split'));
+    assert.deepEqual(await firstLineHeight(), [wide, lines]);
+  });
+});
+
+test('Tab, list continuation, the editor menu, the hold of another window and the zoom on the long-document editor', async () => {
+  await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF } } }, async ({ page }) => {
+    await openFile(page, '/d/long.md');
+    await page.evaluate(() => { editorView.focus(); editorView.setSelectionRange(editorView.value.length, editorView.value.length); });
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => editorView.value.slice(-11)), '- item\n-   ');
+
+    // The menu of the editor: cut and copy only with a selection.
+    const menu = async () => {
+      const r = await page.evaluate(() => editorView.getBoundingClientRect().toJSON());
+      await page.mouse.click(r.left + 100, r.top + 100, { button: 'right' });
+      return page.evaluate(() => [isMenuShown(), [...document.querySelectorAll('#ctxmenu .ctx-item')]
+        .filter((i) => ['剪切', '复制'].includes(i.querySelector('.ctx-label').textContent)).map((i) => i.classList.contains('disabled'))]);
+    };
+    await page.evaluate(() => editorView.setSelectionRange(5, 5));
+    assert.deepEqual(await menu(), [true, [true, true]]);
+    await page.evaluate(() => { hideMenu(); editorView.setSelectionRange(0, 5); });
+    assert.deepEqual(await menu(), [true, [false, false]]);
+    await page.evaluate(() => hideMenu());
+
+    // Held while its documents go to another window: nothing typed lands.
+    await page.evaluate(() => { holdForOtherWindow(); editorView.focus(); editorView.setSelectionRange(0, 0); });
+    await page.keyboard.type('held');
+    await page.evaluate(() => insertEditorText('also held'));
+    assert.equal(await page.evaluate(() => editorView.value.startsWith('## 第 0 节')), true);
+    await page.evaluate(() => releaseForOtherWindow());
+
+    // The text metrics are the text area's, zoomed or not: no metric of a drawn line differs.
+    const lineHeight = () => page.evaluate(() => editorView.cm.defaultTextHeight());
+    const differentMetrics = () => page.evaluate(() => {
+      const area = getComputedStyle(editorEl);
+      const line = getComputedStyle(document.querySelector('.editor-large .CodeMirror-line'));
+      return ['font-family', 'font-size', 'font-weight', 'line-height', 'letter-spacing', 'font-kerning', 'text-rendering',
+        'font-variant-ligatures', 'font-feature-settings', 'white-space', 'overflow-wrap']
+        .filter((name) => area.getPropertyValue(name) !== line.getPropertyValue(name));
+    });
+    assert.deepEqual(await differentMetrics(), []);
+    const before = await lineHeight();
+    await page.evaluate(() => applyZoom(1));
+    assert.ok(await lineHeight() > before);
+    assert.deepEqual(await differentMetrics(), []);
+    await page.evaluate(() => applyZoom(0));
+    assert.equal(await lineHeight(), before);
+  });
+});
