@@ -11,8 +11,9 @@ const { withPanes, nextFrames } = require('./panes-fixture');
 
 const session = useBrowser();
 
-// About 1.5 MB of mixed blocks with a numbered heading every few blocks.
-function longDocument(sections = 2500) {
+// About 290 KB of mixed blocks with a numbered heading every few blocks: a preview long enough to
+// go in by parts, short enough to stay whole (longer ones keep only the blocks near the view).
+function longDocument(sections = 1500) {
   const out = [];
   for (let i = 0; i < sections; i++) {
     out.push(`## Section ${i}`, '', `Some *text* with \`code\` and a [link](https://example.com/${i}) 文档 ${i}.`, '',
@@ -41,7 +42,7 @@ test('a long preview goes in by parts and ends as exactly the renderer output, a
     // An edit at the start while the rest is still going in.
     await page.evaluate(() => {
       const e = document.getElementById('editor');
-      e.value = '# New top\n\n' + e.value.replace('Section 2400', 'Section changed');
+      e.value = '# New top\n\n' + e.value.replace('Section 1400', 'Section changed');
       renderNow();
     });
     await page.evaluate(() => previewSettled());
@@ -65,25 +66,25 @@ test('a long preview goes in by parts and ends as exactly the renderer output, a
 test('on a long preview the outline lists every heading and a jump lands on the heading in both panes', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
-    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 2500);
-    await page.evaluate(() => jumpToHeading(2000));
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 1500);
+    await page.evaluate(() => jumpToHeading(1200));
     // The smooth scroll takes its time over a long way.
     await page.waitForFunction(() => {
       const box = previewScrollBox();
-      return Math.abs(outlineUi.headings[2000].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
+      return Math.abs(outlineUi.headings[1200].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
     }, null, { timeout: 5000 }).catch(() => {});
     const seen = await page.evaluate(() => {
       const box = previewScrollBox();
-      const h = outlineUi.headings[2000];
+      const h = outlineUi.headings[1200];
       const e = document.getElementById('editor');
       return {
         offset: Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top),
         text: h.textContent,
         caretLine: e.value.slice(0, e.selectionStart).split('\n').length - 1,
-        line: outlineItems[2000].line,
+        line: outlineItems[1200].line,
       };
     });
-    assert.equal(seen.text, 'Section 2000');
+    assert.equal(seen.text, 'Section 1200');
     assert.ok(Math.abs(seen.offset - 10) <= 2, `heading at ${seen.offset} px`);
     assert.equal(seen.caretLine, seen.line);
   });
@@ -93,7 +94,7 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
   await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
     await page.evaluate(() => { openFind(); });
-    await page.fill('#find-input', 'needle 249');
+    await page.fill('#find-input', 'needle 149');
     // In a long document the marks follow once typing pauses.
     await page.waitForFunction(() => document.querySelectorAll('#preview mark.find-hit').length === 11);
     // An occurrence far down the document, which the preview can put at its centre.

@@ -52,6 +52,7 @@ function captureTab() {
   tab.lastSaved = state.lastSaved;
   tab.editorScroll = editorEl.scrollTop;
   tab.previewScroll = previewEl.scrollTop;
+  tab.previewPlace = previewPlace();
   tab.cursor = editorEl.selectionStart || 0;
 }
 
@@ -77,7 +78,10 @@ function activateTab(t) {
     const caret = Math.min(Math.max(0, t.cursor || 0), editorEl.value.length);
     editorEl.setSelectionRange(caret, caret);
     editorEl.scrollTop = t.editorScroll || 0;
-    previewEl.scrollTop = t.previewScroll || 0;
+    restorePreviewScroll(t.previewScroll || 0, t.previewPlace);
+    // Each pane is back where the tab had it: neither carries the other off.
+    notePlacedScroll(editorEl, editorEl.scrollTop, false);
+    notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
     updateCursor();
   });
   renderTabs();

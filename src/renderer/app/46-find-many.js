@@ -29,6 +29,11 @@ const findManyUi = {
   // elements that still hold an earlier query's marks, in document order.
   held: new Map(),
   units: [],
+  // Each unit by its block's element; the ordinal of the preview's mark last asked for, and of
+  // the one shown as chosen (-1: none), which a block coming in again shows again.
+  unitOf: new Map(),
+  lastOrdinal: -1,
+  activeOrdinal: -1,
   unitsLeft: 0,
   previewTotal: 0,
   nextUnit: 0,
