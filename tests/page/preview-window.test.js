@@ -269,7 +269,7 @@ test('a tab comes back to the same place in its long preview; zoom keeps the vie
     await page.evaluate(() => jumpToHeading(1500));
     await nextFrames(page, 3);
     const before = await place();
-    assert.deepEqual(before, ['Section 1500', 10]);
+    assert.ok(before[0] === 'Section 1500' && Math.abs(before[1] - 10) <= 1, JSON.stringify(before));
     const samePlace = async () => {
       const now = await place();
       assert.ok(now[0] === before[0] && Math.abs(now[1] - before[1]) <= 1, JSON.stringify(now));

@@ -1,4 +1,4 @@
-// Preview window: a very long preview keeps in the DOM only its top-level blocks near the view; every other block stands there as an empty placeholder of its measured or estimated height.
+// Preview window: a very long preview keeps in the DOM only its top-level blocks near the view; every other block stands there as an empty placeholder, each run of them laid out as one box of their measured or estimated heights.
 
 // A whole preview of megabytes costs over a hundred times the file in the web process (most of
 // it layout and render tree) and a minute of work to put in. So above `WINDOW_FROM_CHARS` each
@@ -6,24 +6,30 @@
 // in its place: the preview's children stay one per block, in order, so that a block's index
 // names it whether it is in or not. Blocks come in as the view nears them and go out again when
 // it has moved well away, remembering the height they took; a block never laid out takes the
-// height its kind of block has per character so far. Whatever comes in or goes out above the
-// view, the block at the view's top stays where it was on the screen.
+// height its kind of block has per character so far. Only the first placeholder of each run is
+// laid out, as tall as the whole run (the engine lays out every box of a parent again whenever
+// one changes: tens of thousands of placeholder boxes cost more than the blocks in view).
+// Whatever comes in or goes out above the view, the blocks on screen stay where they are.
 const WINDOW_FROM_CHARS = 1000000; // characters of preview HTML
 const WINDOW_FIRST_CHARS = 20000; // put in at once and measured, to estimate the rest
 const WINDOW_NEAR_SCREENS = 1; // blocks within this many screens of the view are brought in
 const WINDOW_KEEP_SCREENS = 3; // and go out only beyond this many
 const WINDOW_PX_PER_CHAR = 0.3; // a first guess, until a block has been measured
 const STUB_CLASS = 'preview-stub';
+const RUN_CLASS = 'preview-run'; // the placeholder that stands for its whole run
 
 const previewWindow = {
   on: false,
-  // Per block: whether it is in the DOM as itself, and its height as last measured (0: never at
-  // the current width and size, its placeholder's height an estimate).
+  // Per block: whether it is in the DOM as itself; its height as last measured (0: never at the
+  // current width and size); its estimated height (0: not estimated yet).
   real: [],
   heights: [],
+  guesses: [],
   // Real blocks lie within [realLo, realHi).
   realLo: 0,
   realHi: 0,
+  // The placeholders laid out for their runs, with the height each was given.
+  runs: new Map(),
   // Measured height and length per kind of block (its first tag), for the estimates.
   kinds: new Map(),
   // The outline items of each block's HTML that holds headings.
@@ -66,13 +72,15 @@ function estimateBlockHeight(html) {
 }
 
 function stubHeight(k) {
-  return previewWindow.heights[k] || estimateBlockHeight(previewShown.blocks[k]);
+  const w = previewWindow;
+  if (w.heights[k]) return w.heights[k];
+  if (!w.guesses[k]) w.guesses[k] = estimateBlockHeight(previewShown.blocks[k]);
+  return w.guesses[k];
 }
 
-function makeStub(height) {
+function makeStub() {
   const stub = document.createElement('div');
   stub.className = STUB_CLASS;
-  stub.style.height = `${height}px`;
   return stub;
 }
 
@@ -82,35 +90,43 @@ function makeStub(height) {
 // placeholders; then the blocks near the view.
 function showWindowedPreview(blocks) {
   stopPreviewFill();
-  previewWindow.on = true;
+  const w = previewWindow;
+  w.on = true;
   previewEl.classList.add('preview-windowed');
+  // While start-up shows a launch file's first screen, that screen is all that goes in before it.
+  const firstChars = firstScreenHeld() ? firstScreenPreviewChars() : WINDOW_FIRST_CHARS;
   let first = 0;
-  for (let size = 0; first < blocks.length && size < WINDOW_FIRST_CHARS; first++) size += blocks[first].length;
+  for (let size = 0; first < blocks.length && size < firstChars; first++) size += blocks[first].length;
   previewEl.innerHTML = blocks.slice(0, first).join('\n');
   previewShown.blocks = blocks;
-  previewWindow.real = blocks.map((_, k) => k < first);
-  previewWindow.heights = new Array(blocks.length).fill(0);
-  previewWindow.realLo = 0;
-  previewWindow.realHi = first;
+  w.real = blocks.map((_, k) => k < first);
+  w.heights = new Array(blocks.length).fill(0);
+  w.guesses = new Array(blocks.length).fill(0);
+  w.runs = new Map();
+  w.realLo = 0;
+  w.realHi = first;
   measureRealBlocks(0, first);
-  const rest = document.createDocumentFragment();
-  for (let k = first; k < blocks.length; k++) {
-    rest.append('\n', makeStub(stubHeight(k)));
-  }
-  if (first === 0 && rest.firstChild) rest.firstChild.remove();
+  const rest = stubsFragment(first, blocks.length);
+  if (first > 0 && rest.firstChild) rest.prepend('\n');
   previewEl.appendChild(rest);
+  settleRuns();
   noteEdges();
-  followPreviewWindow();
+  // The first part fills the view; what lies near it comes in before the next frame but one.
+  schedulePreviewWindow();
 }
 
 function leaveWindowedPreview() {
-  if (!previewWindow.on) return;
-  previewWindow.on = false;
+  const w = previewWindow;
+  if (!w.on) return;
+  w.on = false;
   previewEl.classList.remove('preview-windowed');
-  previewWindow.real = [];
-  previewWindow.heights = [];
-  previewWindow.realLo = 0;
-  previewWindow.realHi = 0;
+  w.real = [];
+  w.heights = [];
+  w.guesses = [];
+  w.runs = new Map();
+  w.realLo = 0;
+  w.realHi = 0;
+  w.place = null;
 }
 
 function noteEdges() {
@@ -124,8 +140,10 @@ function insertWindowedBlocks(range, p, oldEnd, newEnd, more) {
   const w = previewWindow;
   const count = newEnd - p;
   const asReal = blocksLength(previewShown.blocks, p, newEnd) <= WINDOW_FIRST_CHARS;
-  w.real = w.real.slice(0, p).concat(new Array(count).fill(asReal), w.real.slice(oldEnd));
-  w.heights = w.heights.slice(0, p).concat(new Array(count).fill(0), w.heights.slice(oldEnd));
+  const splice = (list, value) => list.slice(0, p).concat(new Array(count).fill(value), list.slice(oldEnd));
+  w.real = splice(w.real, asReal);
+  w.heights = splice(w.heights, 0);
+  w.guesses = splice(w.guesses, 0);
   let nodes = document.createDocumentFragment();
   if (count) {
     nodes = asReal ? realBlocksFragment(p, newEnd) : stubsFragment(p, newEnd);
@@ -136,19 +154,24 @@ function insertWindowedBlocks(range, p, oldEnd, newEnd, more) {
   }
   range.insertNode(nodes);
   updateRealBounds();
+  settleRuns();
   noteEdges();
   followPreviewWindow();
 }
 
-// The DOM of blocks [from, to), real or not, replaced by `nodes` (a fragment of as many elements
-// separated by line breaks).
+// The DOM of blocks [from, to), real or not, with the line breaks between them, replaced by
+// `nodes` (as many elements separated by line breaks).
 function replaceBlockRun(from, to, nodes) {
   const kids = previewEl.children;
-  const range = document.createRange();
-  range.setStartBefore(kids[from]);
-  range.setEndAfter(kids[to - 1]);
-  range.deleteContents();
-  range.insertNode(nodes);
+  const last = kids[to - 1];
+  const after = last.nextSibling;
+  for (let node = kids[from]; ;) {
+    const next = node.nextSibling;
+    node.remove();
+    if (node === last) break;
+    node = next;
+  }
+  previewEl.insertBefore(nodes, after);
 }
 
 function realBlocksFragment(from, to) {
@@ -161,9 +184,76 @@ function stubsFragment(from, to) {
   const fragment = document.createDocumentFragment();
   for (let k = from; k < to; k++) {
     if (k > from) fragment.append('\n');
-    fragment.append(makeStub(stubHeight(k)));
+    fragment.append(makeStub());
   }
   return fragment;
+}
+
+// Gives the first placeholder of each run the height of the run and the look that lays it out;
+// takes that look from placeholders that no longer start a run.
+function settleRuns() {
+  const w = previewWindow;
+  const kids = previewEl.children;
+  const runs = new Map();
+  const n = w.real.length;
+  for (let k = 0; k < n;) {
+    if (w.real[k]) {
+      k++;
+      continue;
+    }
+    const head = kids[k];
+    let px = 0;
+    for (; k < n && !w.real[k]; k++) px += stubHeight(k);
+    runs.set(head, px);
+    if (w.runs.get(head) !== px) head.style.height = `${px}px`;
+    if (!w.runs.has(head)) head.classList.add(RUN_CLASS);
+  }
+  for (const old of w.runs.keys()) {
+    if (!runs.has(old)) {
+      old.classList.remove(RUN_CLASS);
+      old.style.height = '';
+    }
+  }
+  w.runs = runs;
+}
+
+// ---------- Positions ----------
+
+// The top of block k in viewport coordinates: its box's, or for a placeholder, where it would be
+// in its run.
+function blockTop(k) {
+  const w = previewWindow;
+  const kids = previewEl.children;
+  if (w.real[k]) return kids[k].getBoundingClientRect().top;
+  let head = k;
+  while (head > 0 && !w.real[head - 1]) head--;
+  let top = kids[head].getBoundingClientRect().top;
+  for (let j = head; j < k; j++) top += stubHeight(j);
+  return top;
+}
+
+// The first block whose box reaches below `y` (viewport coordinates).
+function blockReaching(y) {
+  const w = previewWindow;
+  const kids = previewEl.children;
+  const n = kids.length;
+  for (let k = 0; k < n;) {
+    if (w.real[k]) {
+      if (kids[k].getBoundingClientRect().bottom > y) return k;
+      k++;
+      continue;
+    }
+    let bottom = kids[k].getBoundingClientRect().top;
+    if (bottom + w.runs.get(kids[k]) <= y) {
+      while (k < n && !w.real[k]) k++;
+      continue;
+    }
+    for (; k < n && !w.real[k]; k++) {
+      bottom += stubHeight(k);
+      if (bottom > y) return k;
+    }
+  }
+  return n;
 }
 
 // ---------- Measuring ----------
@@ -173,17 +263,14 @@ function stubsFragment(from, to) {
 function measureRealBlocks(from, to) {
   const kids = previewEl.children;
   const w = previewWindow;
-  let top = from < kids.length ? kids[from].getBoundingClientRect().top : 0;
   for (let k = from; k < to; k++) {
-    const next = k + 1 < kids.length ? kids[k + 1].getBoundingClientRect().top : null;
-    if (w.real[k]) {
-      const px = next === null ? blockBottom(kids[k]) - top : next - top;
-      if (px > 0) {
-        w.heights[k] = px;
-        learnBlockHeight(previewShown.blocks[k], px);
-      }
+    if (!w.real[k]) continue;
+    const top = kids[k].getBoundingClientRect().top;
+    const px = k + 1 < kids.length ? kids[k + 1].getBoundingClientRect().top - top : blockBottom(kids[k]) - top;
+    if (px > 0) {
+      w.heights[k] = px;
+      learnBlockHeight(previewShown.blocks[k], px);
     }
-    top = next;
   }
 }
 
@@ -193,33 +280,18 @@ function blockBottom(el) {
 
 // ---------- Following the view ----------
 
-// The first block whose box reaches below `y` (viewport coordinates), by halving.
-function blockReaching(y) {
-  const kids = previewEl.children;
-  let lo = 0;
-  let hi = kids.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (kids[mid].getBoundingClientRect().bottom <= y) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
-
-// Brings the blocks near the view in and takes those far from it out, the block at the view's
-// top staying where it is on the screen.
+// Brings the blocks near the view in and takes those far from it out, the blocks on screen
+// staying where they are.
 function followPreviewWindow() {
-  if (!previewWindow.on || !previewEl.children.length) return;
+  const w = previewWindow;
+  if (!w.on || !previewEl.children.length) return;
   const box = previewScrollBox();
   const height = box.clientHeight;
   if (!height) return; // not shown: nothing to measure against
   const top = box.getBoundingClientRect().top;
-  const near = [blockReaching(top - height * WINDOW_NEAR_SCREENS), blockReaching(top + height * (1 + WINDOW_NEAR_SCREENS))];
-  const keep = [blockReaching(top - height * WINDOW_KEEP_SCREENS), blockReaching(top + height * (1 + WINDOW_KEEP_SCREENS))];
   const count = previewEl.children.length;
-  near[1] = Math.min(count, near[1] + 1);
-  keep[1] = Math.min(count, keep[1] + 1);
-  const w = previewWindow;
+  const near = [blockReaching(top - height * WINDOW_NEAR_SCREENS), Math.min(count, blockReaching(top + height * (1 + WINDOW_NEAR_SCREENS)) + 1)];
+  const keep = [blockReaching(top - height * WINDOW_KEEP_SCREENS), Math.min(count, blockReaching(top + height * (1 + WINDOW_KEEP_SCREENS)) + 1)];
   const pinned = pinnedBlocks();
   const bringIn = [];
   const takeOut = [];
@@ -244,17 +316,13 @@ function pinnedBlocks() {
   return pinned;
 }
 
-// The index of the top-level block that holds `node`, or -1.
+// The index of the real top-level block that holds `node`, or -1.
 function blockIndexOf(node) {
   let el = node && node.nodeType === Node.ELEMENT_NODE ? node : node && node.parentElement;
   while (el && el.parentElement !== previewEl) el = el.parentElement;
   if (!el) return -1;
-  const y = el.getBoundingClientRect().top;
   const kids = previewEl.children;
-  for (let k = Math.max(0, blockReaching(y) - 1); k < kids.length; k++) {
-    if (kids[k] === el) return k;
-    if (kids[k].getBoundingClientRect().top > y) break;
-  }
+  for (let k = previewWindow.realLo; k < previewWindow.realHi; k++) if (kids[k] === el) return k;
   return -1;
 }
 
@@ -265,7 +333,7 @@ function bringPreviewBlockIn(k) {
 }
 
 // Brings blocks in and takes others out (sorted indices), measuring those that go, keeping the
-// block at the top of the view where it is on the screen (or the view at the end, when it was).
+// blocks on screen where they are (or the view at the end, when it was).
 function swapPreviewBlocks(bringIn, takeOut) {
   if (!bringIn.length && !takeOut.length) return;
   const w = previewWindow;
@@ -274,7 +342,7 @@ function swapPreviewBlocks(bringIn, takeOut) {
   const boxTop = box.getBoundingClientRect().top;
   const atEnd = box.scrollTop > 0 && box.scrollTop >= box.scrollHeight - box.clientHeight - 1;
   const anchor = viewAnchor(boxTop);
-  const anchorTop = kids[anchor].getBoundingClientRect().top;
+  const anchorTop = blockTop(anchor);
   for (const k of takeOut) measureRealBlocks(k, k + 1);
   const swapped = [];
   for (const [from, to] of runsOf(takeOut)) {
@@ -288,11 +356,12 @@ function swapPreviewBlocks(bringIn, takeOut) {
     for (let k = from; k < to; k++) w.real[k] = true;
   }
   updateRealBounds();
+  settleRuns();
   noteEdges();
   if (atEnd) {
     box.scrollTop = box.scrollHeight;
   } else {
-    const shift = kids[anchor].getBoundingClientRect().top - anchorTop;
+    const shift = blockTop(anchor) - anchorTop;
     if (shift) {
       box.scrollTop += shift;
       notePlacedScroll(box, box.scrollTop, false);
@@ -306,10 +375,13 @@ function swapPreviewBlocks(bringIn, takeOut) {
 // The block to hold still: the first real one in view, else the one at the view's top.
 function viewAnchor(boxTop) {
   const kids = previewEl.children;
+  const w = previewWindow;
   const first = Math.min(kids.length - 1, blockReaching(boxTop));
   const bottom = boxTop + previewScrollBox().clientHeight;
-  for (let k = first; k < kids.length && kids[k].getBoundingClientRect().top < bottom; k++) {
-    if (previewWindow.real[k]) return k;
+  for (let k = Math.max(first, w.realLo); k < w.realHi; k++) {
+    if (!w.real[k]) continue;
+    if (kids[k].getBoundingClientRect().top >= bottom) break;
+    return k;
   }
   return first;
 }
@@ -337,124 +409,23 @@ function updateRealBounds() {
   w.realHi = lo < 0 ? 0 : w.real.lastIndexOf(true) + 1;
 }
 
-// ---------- Places in the preview ----------
-
-// Scrolls the preview to `top` for a jump the page makes: smoothly, except in a windowed preview,
-// where the blocks coming in on the way would keep moving the target. `placed`: the editor does
-// not follow.
-function scrollPreviewTo(box, top, placed) {
-  if (previewWindow.on) {
-    box.scrollTop = Math.max(0, top);
-    if (placed) notePlacedScroll(box, box.scrollTop, false);
-    followPreviewWindow();
-    return;
-  }
-  box.scrollTo({ top: Math.max(0, top), behavior: 'smooth' });
-  if (placed) notePlacedScroll(box, top, true);
-}
-
-// Where the view of a windowed preview is, as the block at its top and how far down in it, which
-// holds when the preview is built again with other estimates; null otherwise.
-function previewPlace() {
-  if (!previewWindow.on || !previewEl.children.length) return null;
-  const box = previewScrollBox();
-  const top = box.getBoundingClientRect().top;
-  const k = Math.min(previewEl.children.length - 1, blockReaching(top));
-  return { k, offset: top - previewEl.children[k].getBoundingClientRect().top };
-}
-
-// Puts the preview back where `previewPlace` found it, or at `scrollTop` when it has no place.
-function restorePreviewScroll(scrollTop, place) {
-  const box = previewScrollBox();
-  if (!place || !previewWindow.on || place.k >= previewEl.children.length) {
-    box.scrollTop = scrollTop;
-    return;
-  }
-  const block = bringPreviewBlockIn(place.k);
-  box.scrollTop += block.getBoundingClientRect().top - box.getBoundingClientRect().top + place.offset;
-  followPreviewWindow();
-  notePlacedScroll(box, box.scrollTop, false);
-}
-
-// Every heading of the blocks, in order, as { k, n, item }: the n-th heading of block k and its
-// outline item, read from the blocks' HTML (a block's headings are read once while it stays).
-const HEADING_TAG = /<h[1-6][ >]/;
-
-function previewWindowHeadings() {
-  const known = previewWindow.headings;
-  const now = new Map();
-  const places = [];
-  const blocks = previewShown.blocks;
-  for (let k = 0; k < blocks.length; k++) {
-    const html = blocks[k];
-    if (!HEADING_TAG.test(html)) continue;
-    let items = known.get(html) || now.get(html);
-    if (!items) {
-      const parsed = document.createElement('template');
-      parsed.innerHTML = html;
-      items = [...parsed.content.querySelectorAll(HEADING_SELECTOR)].map(headingItem);
-    }
-    now.set(html, items);
-    items.forEach((item, n) => places.push({ k, n, item }));
-  }
-  previewWindow.headings = now;
-  return places;
-}
-
-// The element of a heading place, its block brought in.
-function windowedHeading(place) {
-  if (!place || place.k >= previewEl.children.length) return null;
-  return windowedHeadingIn(bringPreviewBlockIn(place.k), place.n);
-}
-
-// The last heading place at or above the line `y` (0 when none is).
-function windowedActiveHeading(places, y) {
-  const kids = previewEl.children;
-  const at = Math.min(kids.length - 1, blockReaching(y));
-  let lo = 0;
-  let hi = places.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (places[mid].k <= at) lo = mid;
-    else hi = mid - 1;
-  }
-  let i = lo;
-  for (; i > 0; i--) {
-    const place = places[i];
-    if (place.k < at) break;
-    const block = kids[place.k];
-    const heading = previewWindow.real[place.k] ? windowedHeadingIn(block, place.n) : block;
-    if (heading && heading.getBoundingClientRect().top <= y) break;
-  }
-  return Math.max(0, i);
-}
-
-function windowedHeadingIn(block, n) {
-  const all = block.matches(HEADING_SELECTOR) ? [block, ...block.querySelectorAll(HEADING_SELECTOR)] : [...block.querySelectorAll(HEADING_SELECTOR)];
-  return all[n] || null;
-}
-
 // ---------- Changes of size ----------
 
 // The width, the text size or the page's zoom changed: heights measured before no longer hold.
-// Blocks not in are estimated again from those in now, measured afresh.
+// Blocks not in are estimated again from those in now, measured afresh, and the view goes back
+// to the place it showed.
 function previewMetricsChanged() {
   const w = previewWindow;
   if (!w.on) return;
-  const box = previewScrollBox();
-  if (!box.clientHeight) {
-    w.heights.fill(0);
-    return;
-  }
-  const kids = previewEl.children;
   // The place found before the change: the layout may already be the new one.
   const place = w.place;
   w.heights.fill(0);
+  w.guesses.fill(0);
+  const box = previewScrollBox();
+  if (!box.clientHeight) return;
   w.kinds = new Map();
   measureRealBlocks(w.realLo, w.realHi);
-  for (let k = 0; k < kids.length; k++) {
-    if (!w.real[k]) kids[k].style.height = `${stubHeight(k)}px`;
-  }
+  settleRuns();
   restorePreviewScroll(box.scrollTop, place);
 }
 

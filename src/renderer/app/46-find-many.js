@@ -102,11 +102,14 @@ function markNearView() {
     for (const block of itemsNearView(attached, (b) => b.el, findUi.layer)) markLayerBlock(block);
   }
   const box = previewScrollBox();
+  // In a long preview only the blocks in the DOM have boxes to measure (21-preview-window.js).
+  const laidOut = previewWindowed() ? (items, nodeOf) => items.filter((item) => !isPreviewStub(nodeOf(item)) && nodeOf(item).isConnected)
+    : (items) => items;
   if (findManyUi.nextOld < findManyUi.old.length) {
-    for (const node of itemsNearView(findManyUi.old, (n) => n, box)) unmarkPreviewBlock(node);
+    for (const node of itemsNearView(laidOut(findManyUi.old, (n) => n), (n) => n, box)) unmarkPreviewBlock(node);
   }
   if (findManyUi.units.length) {
-    for (const unit of itemsNearView(findManyUi.units, (u) => u.node, box)) markPreviewUnit(unit);
+    for (const unit of itemsNearView(laidOut(findManyUi.units, (u) => u.node), (u) => u.node, box)) markPreviewUnit(unit);
   }
   scheduleFindIdle();
 }
