@@ -15,20 +15,11 @@ const { Program, sleep } = require('../tests/e2e/program');
 const { makeLongDocument } = require('./render-long-document.js');
 const { webProcesses, pssKiB } = require('./processes');
 const { median } = require('./median');
+const { WATCH_STALLS, NEXT_PAINT } = require('./page-watch');
 
 const RUNS = Number(process.env.RUNS || 1);
 const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const SIZES = SIZES_KB.length ? SIZES_KB : [1024, 10240];
-
-const NEXT_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
-const WATCH_STALLS = `
-  window.__stall = { max: 0, last: performance.now() };
-  clearInterval(window.__stallTimer);
-  window.__stallTimer = setInterval(() => {
-    const now = performance.now();
-    window.__stall.max = Math.max(window.__stall.max, now - window.__stall.last);
-    window.__stall.last = now;
-  }, 10);`;
 
 function pssMiB(program) {
   return webProcesses(program.child.pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;

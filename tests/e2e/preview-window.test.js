@@ -1,24 +1,15 @@
 // A very long preview in the real engine keeps only the blocks near the view: scrolled far with
 // the wheel, every block in view is in; find's Shift+Enter reaches an occurrence whose block was
-// not in the DOM and centres it; a heading far away comes to the top of the view.
+// not in the DOM and centres it; a heading far away comes to the top of the view; Ctrl+C on a
+// selection over blocks gone from the DOM copies their text too.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { until, sleep, startEditing } = require('./program');
+const { longDocument } = require('../long-markdown');
 
 const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
-
-// About 480 KB of mixed blocks (15,000 of them), a heading every six.
-function longDocument(sections = 2500) {
-  const out = [];
-  for (let i = 0; i < sections; i++) {
-    out.push(`## Section ${i}`, '', `Some *text* with \`code\` and a [link](https://example.com/${i}) 文档 ${i}.`, '',
-      '- one\n- two\n  - nested', '', '| a | b |\n|---|--:|\n| 1 | 2 |', '', '```js\nconst x = 1 < 2;\n```', '',
-      `> quoted needle ${i}`, '');
-  }
-  return out.join('\n');
-}
 
 // The blocks that meet the preview's view: whether all are in, and how many blocks are in at all.
 const previewView = (program) => program.eval(`
@@ -30,7 +21,7 @@ const previewView = (program) => program.eval(`
     inDom: kids.filter((el) => !el.classList.contains('preview-stub')).length, blocks: kids.length, top: box.scrollTop };`);
 
 test('a long preview scrolled far by the wheel shows its blocks; find and the outline reach blocks not in the DOM', async (t) => {
-  const { program, id } = await startEditing(t, 'long.md', longDocument());
+  const { program, id } = await startEditing(t, 'long.md', longDocument(2500));
   await program.eval("setMode('split'); return true");
   // The editor went to its end (ctrl+End), and the preview with it.
   await until('the blocks at the end in', async () => (await previewView(program)).allIn, 5000);
@@ -79,4 +70,26 @@ test('a long preview scrolled far by the wheel shows its blocks; find and the ou
     return h && Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top);`);
   assert.ok(heading !== null && Math.abs(heading - 10) <= 2, `heading at ${heading} px`);
   assert.ok((await previewView(program)).allIn);
+
+  // A selection from the quote of section 300 to that of section 340, then the view far away: the
+  // blocks between have gone out; the engine's own copy (Ctrl+C) still holds all of them. (In
+  // the preview alone, where a jump leaves the keys where they are.)
+  await program.eval(`setMode('read');
+    document.activeElement.blur();
+    const quote = (n) => [...previewEl.querySelectorAll('blockquote p')].find((p) => p.textContent === 'quoted needle ' + n);
+    const start = quote(300).firstChild;
+    window.getSelection().setBaseAndExtent(start, 0, start, 0);
+    jumpToHeading(340);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    window.getSelection().extend(quote(340).firstChild, 6);
+    jumpToHeading(1500);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return true`);
+  assert.equal(await program.eval("return previewWindow.real.slice(1850, 2000).includes(false)"), true);
+  xdotool('key', '--window', id, 'ctrl+c');
+  await sleep(300);
+  const copied = await program.eval('return api.readClipboard()');
+  const sections = copied.match(/Section \d+/g) || [];
+  assert.deepEqual([copied.slice(0, 17), copied.slice(-6), sections.length, sections[0], sections[39]],
+    ['quoted needle 300', 'quoted', 40, 'Section 301', 'Section 340']);
 });

@@ -8,20 +8,13 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser, questions, answer, recordToasts, toasts, settle } = require('./harness');
 const { withPanes, nextFrames } = require('./panes-fixture');
+const { longDocument: longMarkdown } = require('../long-markdown');
 
 const session = useBrowser();
 
-// About 290 KB of mixed blocks with a numbered heading every few blocks: a preview long enough to
-// go in by parts, short enough to stay whole (longer ones keep only the blocks near the view).
-function longDocument(sections = 1500) {
-  const out = [];
-  for (let i = 0; i < sections; i++) {
-    out.push(`## Section ${i}`, '', `Some *text* with \`code\` and a [link](https://example.com/${i}) 文档 ${i}.`, '',
-      '- one\n- two\n  - nested', '', '| a | b |\n|---|--:|\n| 1 | 2 |', '', '```js\nconst x = 1 < 2;\n```', '',
-      `> quoted needle ${i}`, '');
-  }
-  return out.join('\n');
-}
+// About 290 KB: a preview long enough to go in by parts, short enough to stay whole (longer ones
+// keep only the blocks near the view).
+const longDocument = () => longMarkdown(1500);
 
 // True when the preview's DOM equals the DOM of the renderer's whole output.
 const previewIsRendered = (page) => page.evaluate(() => {
@@ -176,7 +169,7 @@ const shownNowAndAfterFrame = (page, act) => page.evaluate(async (act) => {
 }, act);
 
 test('a long document opened or brought forward at its top shows its first screen before the text area; a tab further down comes back laid out', async () => {
-  const long = longDocument(400);
+  const long = longMarkdown(400);
   const host = { files: { '/docs/a.md': long, '/docs/b.md': long.replace('Section', 'Part') } };
   await session.withWorkspace({ host }, async ({ page }) => {
     await page.evaluate(() => editorEl.focus());

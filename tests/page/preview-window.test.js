@@ -8,19 +8,12 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser } = require('./harness');
 const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
+const { longDocument: longMarkdown } = require('../long-markdown');
 
 const session = useBrowser();
 
-// About 480 KB of mixed blocks (1.4 M characters of HTML, 15,000 blocks), a heading every six.
-function longDocument(sections = 2500, name = 'Section') {
-  const out = [];
-  for (let i = 0; i < sections; i++) {
-    out.push(`## ${name} ${i}`, '', `Some *text* with \`code\` and a [link](https://example.com/${i}) 文档 ${i}.`, '',
-      '- one\n- two\n  - nested', '', '| a | b |\n|---|--:|\n| 1 | 2 |', '', '```js\nconst x = 1 < 2;\n```', '',
-      `> quoted needle ${i}`, '');
-  }
-  return out.join('\n');
-}
+// About 480 KB (1.4 M characters of HTML, 15,000 blocks), a heading every six blocks.
+const longDocument = (sections = 2500, name) => longMarkdown(sections, name);
 
 // The preview against the renderer's output: one child per block, every block in the DOM equal to
 // the renderer's, the rest placeholders; and how many are in.

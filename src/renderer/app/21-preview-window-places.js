@@ -17,8 +17,8 @@ function scrollPreviewTo(box, top, placed) {
 // Where the view of a windowed preview is, as the block at its top and how far down in it, which
 // holds when the preview is built again with other estimates; null otherwise.
 function previewPlace() {
-  if (!previewWindow.on || !previewEl.children.length) return null;
   const box = previewScrollBox();
+  if (!previewWindow.on || !previewEl.children.length || !box.clientHeight) return null;
   const top = box.getBoundingClientRect().top;
   const k = Math.min(previewEl.children.length - 1, blockReaching(top));
   return { k, offset: top - blockTop(k) };
