@@ -12,9 +12,9 @@ const { longDocument: longMarkdown } = require('../long-markdown');
 
 const session = useBrowser();
 
-// About 290 KB: a preview long enough to go in by parts, short enough to stay whole (longer ones
+// About 150 KB: a preview long enough to go in by parts, short enough to stay whole (longer ones
 // keep only the blocks near the view).
-const longDocument = () => longMarkdown(1500);
+const longDocument = () => longMarkdown(800);
 
 // True when the preview's DOM equals the DOM of the renderer's whole output.
 const previewIsRendered = (page) => page.evaluate(() => {
@@ -35,7 +35,7 @@ test('a long preview goes in by parts and ends as exactly the renderer output, a
     // An edit at the start while the rest is still going in.
     await page.evaluate(() => {
       const e = document.getElementById('editor');
-      e.value = '# New top\n\n' + e.value.replace('Section 1400', 'Section changed');
+      e.value = '# New top\n\n' + e.value.replace('Section 780', 'Section changed');
       renderNow();
     });
     await page.evaluate(() => previewSettled());
@@ -59,25 +59,25 @@ test('a long preview goes in by parts and ends as exactly the renderer output, a
 test('on a long preview the outline lists every heading and a jump lands on the heading in both panes', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
-    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 1500);
-    await page.evaluate(() => jumpToHeading(1200));
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 800);
+    await page.evaluate(() => jumpToHeading(700));
     // The smooth scroll takes its time over a long way.
     await page.waitForFunction(() => {
       const box = previewScrollBox();
-      return Math.abs(outlineUi.headings[1200].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
+      return Math.abs(outlineUi.headings[700].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
     }, null, { timeout: 5000 }).catch(() => {});
     const seen = await page.evaluate(() => {
       const box = previewScrollBox();
-      const h = outlineUi.headings[1200];
+      const h = outlineUi.headings[700];
       const e = document.getElementById('editor');
       return {
         offset: Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top),
         text: h.textContent,
         caretLine: e.value.slice(0, e.selectionStart).split('\n').length - 1,
-        line: outlineItems[1200].line,
+        line: outlineItems[700].line,
       };
     });
-    assert.equal(seen.text, 'Section 1200');
+    assert.equal(seen.text, 'Section 700');
     assert.ok(Math.abs(seen.offset - 10) <= 2, `heading at ${seen.offset} px`);
     assert.equal(seen.caretLine, seen.line);
   });
@@ -87,11 +87,11 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
   await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
     await page.evaluate(() => { openFind(); });
-    await page.fill('#find-input', 'needle 149');
+    await page.fill('#find-input', 'needle 79');
     // In a long document the marks follow once typing pauses.
     await page.waitForFunction(() => document.querySelectorAll('#preview mark.find-hit').length === 11);
     // An occurrence far down the document, which the preview can put at its centre.
-    await page.fill('#find-input', 'needle 125');
+    await page.fill('#find-input', 'needle 65');
     await page.press('#find-input', 'Shift+Enter');
     await nextFrames(page, 14);
     const seen = await page.evaluate(() => {
@@ -106,7 +106,7 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
         centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
       };
     });
-    assert.deepEqual([seen.count, seen.marks, seen.active], ['11 / 11', 11, 'quoted needle 1259']);
+    assert.deepEqual([seen.count, seen.marks, seen.active], ['11 / 11', 11, 'quoted needle 659']);
     assert.ok(Math.abs(seen.centre) <= 2, `mark ${seen.centre} px from the centre`);
 
     await page.evaluate(() => { closeFind(); setMode('split'); });

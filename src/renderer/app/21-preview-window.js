@@ -10,7 +10,10 @@
 // laid out, as tall as the whole run (the engine lays out every box of a parent again whenever
 // one changes: tens of thousands of placeholder boxes cost more than the blocks in view).
 // Whatever comes in or goes out above the view, the blocks on screen stay where they are.
-const WINDOW_FROM_CHARS = 1000000; // characters of preview HTML
+// From about 260 KB of Markdown (1,500 blocks): measured in the real window, a whole preview of
+// 512 KB took 118 MiB and 5.7 s to put in, of 1 MB 212 MiB and 7.4 s; below, find, the outline
+// and edits work on the DOM as it is.
+const WINDOW_FROM_CHARS = 500000; // characters of preview HTML
 const WINDOW_FIRST_CHARS = 20000; // put in at once and measured, to estimate the rest
 const WINDOW_NEAR_SCREENS = 1; // blocks within this many screens of the view are brought in
 const WINDOW_KEEP_SCREENS = 3; // and go out only beyond this many
