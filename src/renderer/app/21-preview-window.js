@@ -127,6 +127,7 @@ function leaveWindowedPreview() {
   w.heights = [];
   w.guesses = [];
   w.runs = new Map();
+  w.headings = new Map();
   w.realLo = 0;
   w.realHi = 0;
   w.place = null;
