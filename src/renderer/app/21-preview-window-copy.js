@@ -3,7 +3,7 @@
 // The selection's two ends stay in the DOM (21-preview-window.js), but the blocks between them
 // may be placeholders by the time it is copied (the user selected, scrolled far, then extended
 // it). The copy then holds what a whole preview would give: those blocks are parsed from their
-// HTML apart from the page, never laid out, and put in the placeholders' places.
+// HTML and put in the placeholders' places, in a copy of the selection apart from the preview.
 
 // The selected part of the preview with every placeholder in it filled, or null when the
 // selection holds none (the engine's own copy is then exact).
@@ -26,7 +26,25 @@ function selectedPreviewParts() {
   });
   const holder = document.createElement('div');
   holder.appendChild(copy);
-  return { html: holder.innerHTML, text: holder.textContent };
+  const html = holder.innerHTML;
+  return { html, text: html.length <= WINDOW_FROM_CHARS ? laidOutText(holder) : blocksText(holder) };
+}
+
+// The text as the engine's own copy gives it (line breaks between paragraphs, list items and
+// table cells) needs the copy laid out, out of sight beside the preview; a copy longer than a
+// preview that stays whole takes each block's text instead, blocks apart by an empty line.
+function laidOutText(holder) {
+  holder.className = 'markdown-body';
+  holder.style.cssText = `position: absolute; left: -100000px; top: 0; height: auto; width: ${previewEl.clientWidth}px`;
+  previewEl.parentNode.appendChild(holder);
+  // The selection ends inside its last block: the line break an engine puts after it is not part of it.
+  const text = holder.innerText.replace(/\n+$/, '');
+  holder.remove();
+  return text;
+}
+
+function blocksText(holder) {
+  return [...holder.children].map((block) => block.textContent).join('\n\n');
 }
 
 // The block a range's boundary lies in; one between blocks gives the next block for a start and
