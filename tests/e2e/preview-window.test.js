@@ -40,6 +40,24 @@ test('a long preview scrolled far by the wheel shows its blocks; find and the ou
   seen = await previewView(program);
   assert.ok(seen.allIn && seen.inDom < 300, JSON.stringify(seen));
 
+  // Up by less than a screen, then by more: blocks come in and go out above the view, and the
+  // blocks on screen stay where they were.
+  for (const screens of [0.7, 1.5]) {
+    const moved = await program.eval(`const box = previewScrollBox();
+      const kids = previewEl.children;
+      box.scrollTop -= ${screens} * box.clientHeight;
+      const v = box.getBoundingClientRect();
+      const shown = [];
+      for (let k = previewWindow.realLo; k < previewWindow.realHi; k++) {
+        const r = kids[k].getBoundingClientRect();
+        if (previewWindow.real[k] && r.bottom > v.top && r.top < v.bottom) shown.push([k, r.top]);
+      }
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      // (Within a pixel: the view scrolls by whole pixels.)
+      return { shown: shown.length, moved: shown.filter(([k, top]) => Math.abs(kids[k].getBoundingClientRect().top - top) > 1) };`);
+    assert.ok(moved.shown > 0 && moved.moved.length === 0, `${screens} screens up: ${JSON.stringify(moved)}`);
+  }
+
   // The last of 111 occurrences lies in a block that is not in.
   xdotool('key', '--window', id, 'ctrl+f');
   await sleep(150);
