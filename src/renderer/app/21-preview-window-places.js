@@ -38,27 +38,33 @@ function restorePreviewScroll(scrollTop, place) {
 }
 
 // Every heading of the blocks, in order, as { k, n, item }: the n-th heading of block k and its
-// outline item, read from the blocks' HTML (a block's headings are read once while it stays).
+// outline item, read from the blocks' HTML (a block's headings are read once while it stays;
+// those not known yet are parsed together).
 const HEADING_TAG = /<h[1-6][ >]/;
 
 function previewWindowHeadings() {
   const known = previewWindow.headings;
   const now = new Map();
-  const places = [];
   const blocks = previewShown.blocks;
+  const withHeadings = [];
+  const unknown = [];
   for (let k = 0; k < blocks.length; k++) {
     const html = blocks[k];
     if (!HEADING_TAG.test(html)) continue;
-    let items = known.get(html) || now.get(html);
-    if (!items) {
-      const parsed = document.createElement('template');
-      parsed.innerHTML = html;
-      items = [...parsed.content.querySelectorAll(HEADING_SELECTOR)].map(headingItem);
+    withHeadings.push(k);
+    const items = known.get(html);
+    if (items) now.set(html, items);
+    else if (!now.has(html)) {
+      now.set(html, null);
+      unknown.push(html);
     }
-    now.set(html, items);
-    items.forEach((item, n) => places.push({ k, n, item }));
   }
+  const parsed = document.createElement('template');
+  parsed.innerHTML = unknown.join('\n');
+  [...parsed.content.children].forEach((block, i) => now.set(unknown[i], headingsIn(block).map(headingItem)));
   previewWindow.headings = now;
+  const places = [];
+  for (const k of withHeadings) now.get(blocks[k]).forEach((item, n) => places.push({ k, n, item }));
   return places;
 }
 
@@ -90,6 +96,11 @@ function windowedActiveHeading(places, y) {
 }
 
 function windowedHeadingIn(block, n) {
-  const all = block.matches(HEADING_SELECTOR) ? [block, ...block.querySelectorAll(HEADING_SELECTOR)] : [...block.querySelectorAll(HEADING_SELECTOR)];
-  return all[n] || null;
+  return headingsIn(block)[n] || null;
+}
+
+// A top-level block's headings: itself, or those inside it (a list or a quote can hold some).
+function headingsIn(block) {
+  const inside = [...block.querySelectorAll(HEADING_SELECTOR)];
+  return block.matches(HEADING_SELECTOR) ? [block, ...inside] : inside;
 }
