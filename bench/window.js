@@ -37,23 +37,12 @@ function webProcessPssMiB(pid) {
   return webProcesses(pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;
 }
 
-// In the page: a heartbeat that records the longest gap between two timer turns, i.e. how
-// long the main thread was blocked.
-const WATCH_STALLS = `
-  window.__stall = { max: 0, last: performance.now() };
-  clearInterval(window.__stallTimer);
-  window.__stallTimer = setInterval(() => {
-    const now = performance.now();
-    window.__stall.max = Math.max(window.__stall.max, now - window.__stall.last);
-    window.__stall.last = now;
-  }, 10);`;
+// In the page: the longest block of the main thread, and the next painted frame.
+const { WATCH_STALLS, NEXT_PAINT } = require('./page-watch');
 
 // In the page: the editor, whichever holds the document (a build without the long-document
 // editor has only the text area).
 const EDITOR = "(typeof editorView === 'object' ? editorView : document.getElementById('editor'))";
-
-// In the page: resolves once the next frame has been painted.
-const NEXT_PAINT = 'new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)))';
 // In the page: resolves once the preview has all its blocks (a chunked first render included).
 const PREVIEW_DONE = "(typeof previewSettled === 'function' ? previewSettled() : Promise.resolve())";
 

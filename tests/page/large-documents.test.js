@@ -9,19 +9,13 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser, questions, answer, recordToasts, toasts, settle } = require('./harness');
 const { withPanes, nextFrames } = require('./panes-fixture');
+const { longDocument: longMarkdown } = require('../long-markdown');
 
 const session = useBrowser();
 
-// About 1.5 MB of mixed blocks with a numbered heading every few blocks.
-function longDocument(sections = 2500) {
-  const out = [];
-  for (let i = 0; i < sections; i++) {
-    out.push(`## Section ${i}`, '', `Some *text* with \`code\` and a [link](https://example.com/${i}) 文档 ${i}.`, '',
-      '- one\n- two\n  - nested', '', '| a | b |\n|---|--:|\n| 1 | 2 |', '', '```js\nconst x = 1 < 2;\n```', '',
-      `> quoted needle ${i}`, '');
-  }
-  return out.join('\n');
-}
+// About 150 KB: a preview long enough to go in by parts, short enough to stay whole (longer ones
+// keep only the blocks near the view).
+const longDocument = () => longMarkdown(800);
 
 // True when the preview's DOM equals the DOM of the renderer's whole output.
 const previewIsRendered = (page) => page.evaluate(() => {
@@ -44,8 +38,8 @@ test('a long preview goes in by parts and ends as exactly the renderer output, a
     await page.evaluate(() => {
       editorView.setSelectionRange(0, 0);
       editorView.insertText('# New top\n\n');
-      const at = editorView.value.indexOf('Section 2400');
-      editorView.setSelectionRange(at, at + 'Section 2400'.length);
+      const at = editorView.value.indexOf('Section 780');
+      editorView.setSelectionRange(at, at + 'Section 780'.length);
       editorView.insertText('Section changed');
       renderNow();
     });
@@ -71,25 +65,25 @@ test('a long preview goes in by parts and ends as exactly the renderer output, a
 test('on a long preview the outline lists every heading and a jump lands on the heading in both panes', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
-    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 2500);
-    await page.evaluate(() => jumpToHeading(2000));
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 800);
+    await page.evaluate(() => jumpToHeading(700));
     // The smooth scroll takes its time over a long way.
     await page.waitForFunction(() => {
       const box = previewScrollBox();
-      return Math.abs(outlineUi.headings[2000].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
+      return Math.abs(outlineUi.headings[700].getBoundingClientRect().top - box.getBoundingClientRect().top - 10) <= 2;
     }, null, { timeout: 5000 }).catch(() => {});
     const seen = await page.evaluate(() => {
       const box = previewScrollBox();
-      const h = outlineUi.headings[2000];
+      const h = outlineUi.headings[700];
       const e = editorView;
       return {
         offset: Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top),
         text: h.textContent,
         caretLine: e.value.slice(0, e.selectionStart).split('\n').length - 1,
-        line: outlineItems[2000].line,
+        line: outlineItems[700].line,
       };
     });
-    assert.equal(seen.text, 'Section 2000');
+    assert.equal(seen.text, 'Section 700');
     assert.ok(Math.abs(seen.offset - 10) <= 2, `heading at ${seen.offset} px`);
     assert.equal(seen.caretLine, seen.line);
   });
@@ -99,11 +93,11 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
   await withPanes(session.browser, {}, async ({ page }) => {
     await page.evaluate((text) => { setEditorText(text, '\n'); return previewSettled(); }, longDocument());
     await page.evaluate(() => { openFind(); });
-    await page.fill('#find-input', 'needle 249');
+    await page.fill('#find-input', 'needle 79');
     // In a long document the marks follow once typing pauses.
     await page.waitForFunction(() => document.querySelectorAll('#preview mark.find-hit').length === 11);
     // An occurrence far down the document, which the preview can put at its centre.
-    await page.fill('#find-input', 'needle 125');
+    await page.fill('#find-input', 'needle 65');
     await page.press('#find-input', 'Shift+Enter');
     await nextFrames(page, 14);
     const seen = await page.evaluate(() => {
@@ -118,7 +112,7 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
         centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
       };
     });
-    assert.deepEqual([seen.count, seen.marks, seen.active], ['11 / 11', 11, 'quoted needle 1259']);
+    assert.deepEqual([seen.count, seen.marks, seen.active], ['11 / 11', 11, 'quoted needle 659']);
     assert.ok(Math.abs(seen.centre) <= 2, `mark ${seen.centre} px from the centre`);
 
     await page.evaluate(() => { closeFind(); setMode('split'); });
@@ -181,7 +175,7 @@ const shownNowAndAfterFrame = (page, act) => page.evaluate(async (act) => {
 
 test('a long document opened or brought forward at its top shows its first screen before the text area; a tab further down comes back laid out', async () => {
   // Long enough for the stand-in, short enough for the text area.
-  const long = longDocument(250);
+  const long = longMarkdown(250);
   const host = { files: { '/docs/a.md': long, '/docs/b.md': long.replace('Section', 'Part') } };
   await session.withWorkspace({ host }, async ({ page }) => {
     await page.evaluate(() => editorEl.focus());

@@ -54,6 +54,7 @@ function isVoidTag(html, at) {
 
 function replaceWholePreview(html, blocks) {
   stopPreviewFill();
+  leaveWindowedPreview();
   previewEl.innerHTML = html;
   previewShown.blocks = blocks;
   previewShown.edges = blocks && blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
@@ -84,8 +85,14 @@ function showPreviewHtml(html) {
   // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
   stopPreviewFill();
   const old = previewShown.blocks;
-  if (!blocks || !previewStillShows(old)) {
-    if (!blocks || html.length <= previewFillFrom()) {
+  // A very long preview keeps only the blocks near the view (21-preview-window.js).
+  const windowed = Boolean(blocks) && html.length > WINDOW_FROM_CHARS;
+  if (!blocks || !previewStillShows(old) || windowed !== previewWindowed()) {
+    leaveWindowedPreview();
+    if (windowed) {
+      previewEl.textContent = '';
+      showWindowedPreview(blocks);
+    } else if (!blocks || html.length <= previewFillFrom()) {
       replaceWholePreview(html, blocks);
     } else {
       previewEl.textContent = '';
@@ -115,6 +122,11 @@ function showPreviewHtml(html) {
   if (s > 0) range.setEndBefore(elements[oldEnd]);
   else range.setEnd(previewEl, previewEl.childNodes.length);
   range.deleteContents();
+  if (windowed) {
+    previewShown.blocks = blocks;
+    insertWindowedBlocks(range, p, oldEnd, newEnd, s > 0);
+    return;
+  }
   // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.
   if (s === 0 && blocksLength(blocks, p, newEnd) > previewFillFrom()) {
     fillPreviewFrom(blocks, p);

@@ -52,6 +52,7 @@ function captureTab() {
   tab.lastSaved = state.lastSaved;
   tab.editorScroll = editorView.scrollTop;
   tab.previewScroll = previewEl.scrollTop;
+  tab.previewPlace = previewPlace();
   tab.cursor = editorView.selectionStart || 0;
 }
 
@@ -77,7 +78,10 @@ function activateTab(t) {
     const caret = Math.min(Math.max(0, t.cursor || 0), editorView.value.length);
     editorView.setSelectionRange(caret, caret);
     editorView.scrollTop = t.editorScroll || 0;
-    previewEl.scrollTop = t.previewScroll || 0;
+    restorePreviewScroll(t.previewScroll || 0, t.previewPlace);
+    // Each pane is back where the tab had it: neither carries the other off.
+    notePlacedScroll(editorView, editorView.scrollTop, false);
+    notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
     updateCursor();
   });
   renderTabs();

@@ -243,4 +243,6 @@ function centerInPreview(el) {
   const boxRect = box.getBoundingClientRect();
   const rect = el.getBoundingClientRect();
   box.scrollTop += rect.top - boxRect.top - (box.clientHeight - rect.height) / 2;
+  // A long preview brings in the blocks around it before the frame shows them.
+  followPreviewWindow();
 }

@@ -204,6 +204,7 @@ function showPreviewActive(hit) {
   if (old && old !== hit) old.classList.remove('find-hit-active');
   if (hit) hit.classList.add('find-hit-active');
   findUi.previewActive = hit;
+  findManyUi.activeOrdinal = hit ? findManyUi.lastOrdinal : -1;
 }
 
 // Wraps each occurrence in the text nodes in a mark; gives the marks in document order.

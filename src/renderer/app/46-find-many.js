@@ -29,6 +29,11 @@ const findManyUi = {
   // elements that still hold an earlier query's marks, in document order.
   held: new Map(),
   units: [],
+  // Each unit by its block's element; the ordinal of the preview's mark last asked for, and of
+  // the one shown as chosen (-1: none), which a block coming in again shows again.
+  unitOf: new Map(),
+  lastOrdinal: -1,
+  activeOrdinal: -1,
   unitsLeft: 0,
   previewTotal: 0,
   nextUnit: 0,
@@ -97,11 +102,14 @@ function markNearView() {
     for (const block of itemsNearView(attached, (b) => b.el, findUi.layer)) markLayerBlock(block);
   }
   const box = previewScrollBox();
+  // In a long preview only the blocks in the DOM have boxes to measure (21-preview-window.js).
+  const laidOut = previewWindowed() ? (items, nodeOf) => items.filter((item) => !isPreviewStub(nodeOf(item)) && nodeOf(item).isConnected)
+    : (items) => items;
   if (findManyUi.nextOld < findManyUi.old.length) {
-    for (const node of itemsNearView(findManyUi.old, (n) => n, box)) unmarkPreviewBlock(node);
+    for (const node of itemsNearView(laidOut(findManyUi.old, (n) => n), (n) => n, box)) unmarkPreviewBlock(node);
   }
   if (findManyUi.units.length) {
-    for (const unit of itemsNearView(findManyUi.units, (u) => u.node, box)) markPreviewUnit(unit);
+    for (const unit of itemsNearView(laidOut(findManyUi.units, (u) => u.node), (u) => u.node, box)) markPreviewUnit(unit);
   }
   scheduleFindIdle();
 }

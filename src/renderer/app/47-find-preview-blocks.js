@@ -10,22 +10,43 @@
 // split it: read once when the block is first counted, which comes before any marking; a
 // block's text never changes while it is in the preview. The count of a later query then
 // neither walks the block nor minds the marks it holds.
-function previewBlockTexts(block) {
+function previewBlockTexts(block, k) {
   let texts = findManyUi.texts.get(block);
   if (texts) return texts;
-  texts = [];
-  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    const tag = node.parentNode.localName;
-    if (tag !== 'script' && tag !== 'style') texts.push(foldCase(node.data));
-  }
+  if (isPreviewStub(block)) return readStubTexts(k);
+  texts = textsUnder(block);
   findManyUi.texts.set(block, texts);
   return texts;
 }
 
-function countInPreviewBlock(block, needle) {
+function textsUnder(root) {
+  const texts = [];
+  const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const tag = node.parentNode.localName;
+    if (tag !== 'script' && tag !== 'style') texts.push(foldCase(node.data));
+  }
+  return texts;
+}
+
+// A block of a long preview that is not in the DOM (21-preview-window.js) is read from its HTML,
+// parsed apart from the page with the placeholders that follow it.
+const STUB_TEXTS_RUN = 200;
+
+function readStubTexts(k) {
+  const kids = findUi.preview.children;
+  let end = k;
+  while (end < kids.length && end - k < STUB_TEXTS_RUN && isPreviewStub(kids[end]) && !findManyUi.texts.has(kids[end])) end++;
+  const parsed = document.createElement('template');
+  parsed.innerHTML = previewShown.blocks.slice(k, end).join('\n');
+  const blocks = parsed.content.children;
+  for (let j = k; j < end; j++) findManyUi.texts.set(kids[j], textsUnder(blocks[j - k]));
+  return findManyUi.texts.get(kids[k]);
+}
+
+function countInPreviewBlock(block, k, needle) {
   let n = 0;
-  for (const text of previewBlockTexts(block)) n += countFolded(text, needle);
+  for (const text of previewBlockTexts(block, k)) n += countFolded(text, needle);
   return n;
 }
 
@@ -35,17 +56,24 @@ function countPreviewUnits(query) {
   const needle = foldCase(query);
   const held = new Map();
   const units = [];
+  const unitOf = new Map();
   const old = [];
   let total = 0;
-  for (const node of findUi.preview.children) {
+  const kids = findUi.preview.children;
+  for (let k = 0; k < kids.length; k++) {
+    const node = kids[k];
     const entry = findManyUi.held.get(node);
     if (entry) held.set(node, entry);
     const kept = entry && entry.query === query;
     if (entry && !kept) old.push(node);
-    const n = kept ? entry.marks.length : countInPreviewBlock(node, needle);
-    if (n) units.push({ node, lo: total, hi: total + n, marks: kept ? entry.marks : null });
+    const n = kept ? entry.marks.length : countInPreviewBlock(node, k, needle);
+    if (n) {
+      units.push({ node, k, lo: total, hi: total + n, marks: kept ? entry.marks : null });
+      unitOf.set(node, units[units.length - 1]);
+    }
     total += n;
   }
+  findManyUi.unitOf = unitOf;
   // Blocks no longer in the preview went with their marks.
   findManyUi.held = held;
   findManyUi.units = units;
@@ -82,7 +110,7 @@ function retireOldMarks(old) {
 // The length of a block's text, which marking or unmarking it lays out again.
 function previewBlockLength(node) {
   let n = 0;
-  for (const text of previewBlockTexts(node)) n += text.length;
+  for (const text of findManyUi.texts.get(node) || []) n += text.length;
   return n;
 }
 
@@ -105,7 +133,8 @@ function unmarkPreviewBlock(node) {
 
 // Gives a block the current query's marks; returns how much text that lays out again.
 function markPreviewUnit(unit) {
-  if (unit.marks) return 0;
+  // A block not in the DOM gets its marks when it comes in.
+  if (unit.marks || isPreviewStub(unit.node)) return 0;
   const query = findUi.previewQuery;
   unmarkPreviewBlock(unit.node);
   unit.marks = markPreviewNodes(previewTextNodes(unit.node, foldCase(query)), query);
@@ -142,12 +171,40 @@ function previewHitCount() {
 function previewMarkAt(ordinal) {
   if (ordinal < 0 || ordinal >= findManyUi.previewTotal) return null;
   const unit = itemHolding(findManyUi.units, ordinal);
+  if (isPreviewStub(unit.node)) bringPreviewBlockIn(unit.k);
   markPreviewUnit(unit);
-  return unit.marks[ordinal - unit.lo] || null;
+  findManyUi.lastOrdinal = ordinal;
+  return unit.marks ? unit.marks[ordinal - unit.lo] || null : null;
+}
+
+// A block of a long preview went out of the DOM or came in: `old` gave way to `now`, the same
+// block. Its text stays known; its marks went with `old`, and `now`, when real, gets them (with
+// the chosen occurrence's look, when it lies there).
+function previewBlockSwapped(old, now) {
+  const texts = findManyUi.texts.get(old);
+  if (texts) findManyUi.texts.set(now, texts);
+  findManyUi.held.delete(old);
+  const unit = findManyUi.unitOf.get(old);
+  if (!unit) return;
+  findManyUi.unitOf.delete(old);
+  findManyUi.unitOf.set(now, unit);
+  unit.node = now;
+  if (unit.marks) {
+    unit.marks = null;
+    findManyUi.unitsLeft++;
+    findUi.previewHits = [];
+  }
+  markPreviewUnit(unit);
+  const active = findManyUi.activeOrdinal;
+  if (unit.marks && active >= unit.lo && active < unit.hi) {
+    findUi.previewActive = unit.marks[active - unit.lo];
+    findUi.previewActive.classList.add('find-hit-active');
+  }
 }
 
 function forgetPreviewUnits() {
   findManyUi.units = [];
+  findManyUi.unitOf = new Map();
   findManyUi.unitsLeft = 0;
   findManyUi.previewTotal = 0;
   findManyUi.nextUnit = 0;

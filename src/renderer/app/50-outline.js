@@ -15,8 +15,10 @@ const outlineUi = {
   editor: editorView,
   preview: document.getElementById('preview'),
   previewPane: document.getElementById('preview-pane'),
-  // The preview's heading elements, in the order of `outlineItems`.
+  // The preview's heading elements, in the order of `outlineItems`; in a preview that keeps only
+  // the blocks near the view, where each heading is instead: { k, n }, the n-th heading of block k.
   headings: [],
+  places: [],
   ready: false,
 };
 
@@ -48,14 +50,24 @@ function toggleOutline() {
   setOutlineVisible(outlineUi.panel.hidden);
 }
 
-function updateOutline() {
-  const headings = Array.from(outlineUi.preview.querySelectorAll(HEADING_SELECTOR));
-  outlineUi.headings = headings;
-  outlineItems = headings.map((h) => ({
+function headingItem(h) {
+  return {
     level: Number(h.localName.charAt(1)),
     text: h.textContent.trim() || '（无标题）',
     line: parseInt(h.getAttribute('data-line'), 10) || 0,
-  }));
+  };
+}
+
+function updateOutline() {
+  if (previewWindowed()) {
+    outlineUi.places = previewWindowHeadings();
+    outlineUi.headings = [];
+    outlineItems = outlineUi.places.map((place) => place.item);
+  } else {
+    outlineUi.places = [];
+    outlineUi.headings = Array.from(outlineUi.preview.querySelectorAll(HEADING_SELECTOR));
+    outlineItems = outlineUi.headings.map(headingItem);
+  }
   const body = outlineUi.body;
   body.textContent = '';
   if (!outlineItems.length) {
@@ -104,6 +116,11 @@ function scrollRowIntoView(body, row) {
 
 function syncOutlineActive() {
   if (outlineUi.panel.hidden || !outlineItems.length || state.mode === 'edit') return;
+  if (outlineUi.places.length) {
+    const active = windowedActiveHeading(outlineUi.places, outlineUi.previewPane.getBoundingClientRect().top + 30);
+    if (active !== activeHeading) markActiveHeading(active, false);
+    return;
+  }
   const headings = outlineUi.headings.filter((h) => h.isConnected);
   if (!headings.length) return;
   const refLine = outlineUi.previewPane.getBoundingClientRect().top + 30;
@@ -131,12 +148,11 @@ function jumpToHeading(position) {
   if (!item) return;
   pauseScrollSync(650);
   if (state.mode !== 'edit') {
-    const heading = outlineUi.headings[position];
+    const heading = outlineUi.places.length ? windowedHeading(outlineUi.places[position]) : outlineUi.headings[position];
     if (heading && heading.isConnected) {
       const box = previewScrollBox();
       const top = box.scrollTop + heading.getBoundingClientRect().top - box.getBoundingClientRect().top - 10;
-      box.scrollTo({ top: Math.max(0, top), behavior: 'smooth' });
-      notePlacedScroll(box, top, true);
+      scrollPreviewTo(box, top, true);
     }
   }
   if (state.mode !== 'read') {

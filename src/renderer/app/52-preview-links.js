@@ -65,5 +65,5 @@ function scrollPreviewToFragment(fragment) {
   if (!el || !preview.contains(el)) return;
   const box = previewScrollBox();
   const top = box.scrollTop + el.getBoundingClientRect().top - box.getBoundingClientRect().top;
-  box.scrollTo({ top: Math.max(0, top), behavior: 'smooth' });
+  scrollPreviewTo(box, top, false);
 }

@@ -113,8 +113,7 @@ function initContextMenus() {
   });
   document.getElementById('preview-pane').addEventListener('contextmenu', (e) => {
     e.preventDefault();
-    const selection = window.getSelection();
-    showMenu(e.clientX, e.clientY, previewMenuItems(selection ? selection.toString() : ''));
+    showMenu(e.clientX, e.clientY, previewMenuItems(previewSelectionText()));
   });
   // A press inside the menu must not take the focus or the selection from the
   // editor, or "剪切" and "复制" would act on nothing.

@@ -104,6 +104,7 @@ function applyZoom(step) {
   const layer = document.getElementById('editor-hl');
   if (layer) layer.style.fontSize = editorSize;
   document.getElementById('preview').style.fontSize = previewSize;
+  previewMetricsChanged();
 }
 
 function initViewControls() {

@@ -6,6 +6,7 @@
 function setUpComponents() {
   const setUps = [
     ['workspace', () => initWorkspace()],
+    ['preview window', () => initPreviewWindow()],
     ['find', () => initFind()],
     ['outline', () => initOutline()],
     ['preview links', () => initPreviewLinks()],

@@ -1,0 +1,113 @@
+// A very long preview in the real engine keeps only the blocks near the view: scrolled far with
+// the wheel, every block in view is in; find's Shift+Enter reaches an occurrence whose block was
+// not in the DOM and centres it; a heading far away comes to the top of the view; Ctrl+C on a
+// selection over blocks gone from the DOM copies their text too.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const { until, sleep, startEditing } = require('./program');
+const { longDocument } = require('../long-markdown');
+
+const xdotool = (...args) => execFileSync('xdotool', args.map(String), { encoding: 'utf8' }).trim();
+
+// The blocks that meet the preview's view: whether all are in, and how many blocks are in at all.
+const previewView = (program) => program.eval(`
+  const box = previewScrollBox();
+  const v = box.getBoundingClientRect();
+  const kids = [...previewEl.children];
+  const shown = kids.filter((el) => { const r = el.getBoundingClientRect(); return r.bottom > v.top && r.top < v.bottom; });
+  return { allIn: shown.length > 0 && shown.every((el) => !el.classList.contains('preview-stub')),
+    inDom: kids.filter((el) => !el.classList.contains('preview-stub')).length, blocks: kids.length, top: box.scrollTop };`);
+
+test('a long preview scrolled far by the wheel shows its blocks; find and the outline reach blocks not in the DOM', async (t) => {
+  const { program, id } = await startEditing(t, 'long.md', longDocument(2500));
+  await program.eval("setMode('split'); return true");
+  // The editor went to its end (ctrl+End), and the preview with it.
+  await until('the blocks at the end in', async () => (await previewView(program)).allIn, 5000);
+  let seen = await previewView(program);
+  assert.ok(seen.blocks === 15000 && seen.inDom < 300 && seen.allIn, JSON.stringify(seen));
+
+  // Far down, then a few turns of the wheel over the preview.
+  await program.eval('const box = previewScrollBox(); box.scrollTop = 0.6 * box.scrollHeight; return true');
+  await sleep(200);
+  const spot = await program.eval(`const r = previewScrollBox().getBoundingClientRect();
+    return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
+  const before = (await previewView(program)).top;
+  for (let i = 0; i < 8; i++) xdotool('mousemove', '--window', id, spot.x, spot.y, 'click', 5);
+  await until('the wheel scrolled the preview', async () => (await previewView(program)).top > before + 100, 5000);
+  await sleep(300);
+  seen = await previewView(program);
+  assert.ok(seen.allIn && seen.inDom < 300, JSON.stringify(seen));
+
+  // Up by less than a screen, then by more: blocks come in and go out above the view, and the
+  // blocks on screen stay where they were.
+  for (const screens of [0.7, 1.5]) {
+    const moved = await program.eval(`const box = previewScrollBox();
+      const kids = previewEl.children;
+      box.scrollTop -= ${screens} * box.clientHeight;
+      const v = box.getBoundingClientRect();
+      const shown = [];
+      for (let k = previewWindow.realLo; k < previewWindow.realHi; k++) {
+        const r = kids[k].getBoundingClientRect();
+        if (previewWindow.real[k] && r.bottom > v.top && r.top < v.bottom) shown.push([k, r.top]);
+      }
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      // (Within a pixel: the view scrolls by whole pixels.)
+      return { shown: shown.length, moved: shown.filter(([k, top]) => Math.abs(kids[k].getBoundingClientRect().top - top) > 1) };`);
+    assert.ok(moved.shown > 0 && moved.moved.length === 0, `${screens} screens up: ${JSON.stringify(moved)}`);
+  }
+
+  // The last of 111 occurrences lies in a block that is not in.
+  xdotool('key', '--window', id, 'ctrl+f');
+  await sleep(150);
+  xdotool('type', '--delay', 30, 'needle 19');
+  await until('the occurrences counted', async () => /111/.test(await program.eval("return document.getElementById('find-count').textContent")), 10000);
+  assert.equal(await program.eval(`const last = [...previewEl.children].filter((el) => el.textContent === 'quoted needle 1999');
+    return last.length === 0`), true);
+  xdotool('key', '--window', id, 'Return');
+  xdotool('key', '--window', id, 'shift+Return');
+  xdotool('key', '--window', id, 'shift+Return');
+  await until('the last occurrence chosen', async () => (await program.eval("return document.getElementById('find-count').textContent")) === '111 / 111', 10000);
+  await sleep(300);
+  const hit = await program.eval(`const box = previewScrollBox();
+    const mark = document.querySelector('#preview mark.find-hit-active');
+    const r = mark.getBoundingClientRect();
+    const b = box.getBoundingClientRect();
+    return { text: mark.parentNode.textContent, centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)) };`);
+  assert.equal(hit.text, 'quoted needle 1999');
+  assert.ok(Math.abs(hit.centre) <= 3, `mark ${hit.centre} px from the centre`);
+  assert.ok((await previewView(program)).allIn);
+  xdotool('key', '--window', id, 'Escape');
+
+  // A heading far up, not in the DOM, comes to the top of the view.
+  const heading = await program.eval(`jumpToHeading(300);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    const box = previewScrollBox();
+    const h = [...previewEl.querySelectorAll('h2')].find((el) => el.textContent === 'Section 300');
+    return h && Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top);`);
+  assert.ok(heading !== null && Math.abs(heading - 10) <= 2, `heading at ${heading} px`);
+  assert.ok((await previewView(program)).allIn);
+
+  // A selection from the quote of section 300 to that of section 340, then the view far away: the
+  // blocks between have gone out; the engine's own copy (Ctrl+C) still holds all of them. (In
+  // the preview alone, where a jump leaves the keys where they are.)
+  await program.eval(`setMode('read');
+    document.activeElement.blur();
+    const quote = (n) => [...previewEl.querySelectorAll('blockquote p')].find((p) => p.textContent === 'quoted needle ' + n);
+    const start = quote(300).firstChild;
+    window.getSelection().setBaseAndExtent(start, 0, start, 0);
+    jumpToHeading(340);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    window.getSelection().extend(quote(340).firstChild, 6);
+    jumpToHeading(1500);
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return true`);
+  assert.equal(await program.eval("return previewWindow.real.slice(1850, 2000).includes(false)"), true);
+  xdotool('key', '--window', id, 'ctrl+c');
+  await sleep(300);
+  const copied = await program.eval('return api.readClipboard()');
+  const sections = copied.match(/Section \d+/g) || [];
+  assert.deepEqual([copied.slice(0, 17), copied.slice(-6), sections.length, sections[0], sections[39]],
+    ['quoted needle 300', 'quoted', 40, 'Section 301', 'Section 340']);
+});

@@ -1,0 +1,337 @@
+// A very long preview keeps in the DOM only its top-level blocks near the view, the rest standing
+// as placeholders: every block in is exactly the renderer's, the view never jumps when blocks come
+// in or go out above it, and find, the outline, scroll sync, live edits, tabs, zoom and copying
+// work on blocks whether they are in or not.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { useBrowser } = require('./harness');
+const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
+const { longDocument: longMarkdown } = require('../long-markdown');
+
+const session = useBrowser();
+
+// About 480 KB (1.4 M characters of HTML, 15,000 blocks), a heading every six blocks.
+const longDocument = (sections = 2500, name) => longMarkdown(sections, name);
+
+// The preview against the renderer's output: one child per block, every block in the DOM equal to
+// the renderer's, the rest placeholders; and how many are in.
+const windowState = (page) => page.evaluate(() => {
+  const reference = document.createElement('template');
+  reference.innerHTML = MD.render(editorView.value);
+  const blocks = reference.content.children;
+  const kids = previewEl.children;
+  let real = 0;
+  let wrong = 0;
+  for (let k = 0; k < kids.length; k++) {
+    if (kids[k].classList.contains('preview-stub')) continue;
+    real++;
+    if (!kids[k].isEqualNode(blocks[k])) wrong++;
+  }
+  return { blocks: blocks.length, children: kids.length, real, wrong, nodes: previewEl.childNodes.length === reference.content.childNodes.length };
+});
+
+// The blocks whose boxes meet the preview's view, as [first, last] indices, and whether all are in.
+const blocksInView = (page) => page.evaluate(() => {
+  const box = previewScrollBox();
+  const v = box.getBoundingClientRect();
+  const kids = [...previewEl.children];
+  const seen = kids.map((el, k) => [k, el.getBoundingClientRect()]).filter(([, r]) => r.bottom > v.top && r.top < v.bottom).map(([k]) => k);
+  return { first: seen[0], last: seen[seen.length - 1], allIn: seen.every((k) => !kids[k].classList.contains('preview-stub')) };
+});
+
+const scrollPreview = (page, fraction) => page.evaluate((f) => {
+  const box = previewScrollBox();
+  box.scrollTop = f * (box.scrollHeight - box.clientHeight);
+}, fraction);
+
+test('a long preview holds only the blocks near the view, each exactly the renderer\'s, and the view stays still as blocks come and go', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    let seen = await windowState(page);
+    assert.equal(seen.children, seen.blocks);
+    assert.ok(seen.nodes && seen.wrong === 0 && seen.real > 10 && seen.real < 300, JSON.stringify(seen));
+    assert.ok((await blocksInView(page)).allIn);
+
+    for (const fraction of [0.5, 0.93, 0.2]) {
+      await scrollPreview(page, fraction);
+      await nextFrames(page, 2);
+      const view = await blocksInView(page);
+      seen = await windowState(page);
+      assert.ok(view.allIn && seen.wrong === 0 && seen.real < 300, `at ${fraction}: ${JSON.stringify([view, seen])}`);
+    }
+
+    // Scrolled up by less than a screen, then by more: the blocks on screen before blocks came in
+    // and went out above them are where they were.
+    for (const screens of [0.7, 1.5]) {
+      const before = await page.evaluate((n) => {
+        const box = previewScrollBox();
+        box.scrollTop -= n * box.clientHeight;
+        const v = box.getBoundingClientRect();
+        const kids = previewEl.children;
+        const shown = [];
+        for (let k = 0; k < kids.length; k++) {
+          const r = kids[k].getBoundingClientRect();
+          if (r.bottom > v.top && r.top < v.bottom && !kids[k].classList.contains('preview-stub')) shown.push([k, r.top]);
+        }
+        return shown;
+      }, screens);
+      await nextFrames(page, 2);
+      const after = await page.evaluate((shown) => shown.map(([k]) => previewEl.children[k].getBoundingClientRect().top), before);
+      // (Within a pixel: the view scrolls by whole pixels.)
+      assert.ok(before.length > 0 && after.every((top, i) => Math.abs(top - before[i][1]) <= 1), `${screens} screens up: ${after} / ${before}`);
+    }
+
+    // A height once measured is kept: the whole preview, visited, is as long as the renderer's.
+    const lengths = await page.evaluate(async () => {
+      const box = previewScrollBox();
+      for (box.scrollTop = 0; box.scrollTop + box.clientHeight < box.scrollHeight - 1; box.scrollTop += box.clientHeight) {
+        followPreviewWindow();
+      }
+      followPreviewWindow();
+      const windowed = box.scrollHeight;
+      const whole = document.createElement('article');
+      whole.className = 'markdown-body';
+      whole.style.cssText = `position: absolute; visibility: hidden; height: auto; width: ${previewEl.offsetWidth}px`;
+      whole.innerHTML = MD.render(editorView.value);
+      previewEl.parentNode.appendChild(whole);
+      const height = whole.offsetHeight;
+      whole.remove();
+      return [windowed, height];
+    });
+    assert.ok(Math.abs(lengths[0] - lengths[1]) < 40, `windowed ${lengths[0]} px, whole ${lengths[1]} px`);
+  });
+});
+
+test('find counts every occurrence at once, marks the blocks that come in, and Enter reaches one whose block is not in', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    await page.evaluate(() => openFind());
+    await page.fill('#find-input', 'needle 19');
+    await page.press('#find-input', 'Enter');
+    const first = await page.evaluate(() => [document.getElementById('find-count').textContent, previewHitCount()]);
+    // 19 and 190-199 and 1900-1999; the query chose the first, Enter the second.
+    assert.deepEqual(first, ['2 / 111', 111]);
+    // The last occurrence lies in a block far from the view.
+    assert.equal(await page.evaluate(() => previewEl.children[previewEl.children.length - 1].classList.contains('preview-stub')), true);
+    await page.press('#find-input', 'Shift+Enter');
+    await page.press('#find-input', 'Shift+Enter');
+    await nextFrames(page, 2);
+    const jump = await page.evaluate(() => {
+      const box = previewScrollBox();
+      const mark = document.querySelector('#preview mark.find-hit-active');
+      const r = mark.getBoundingClientRect();
+      const b = box.getBoundingClientRect();
+      return {
+        count: document.getElementById('find-count').textContent,
+        active: mark.parentNode.textContent,
+        centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
+        actives: document.querySelectorAll('#preview mark.find-hit-active').length,
+      };
+    });
+    assert.deepEqual([jump.count, jump.active, jump.actives], ['111 / 111', 'quoted needle 1999', 1]);
+    assert.ok(Math.abs(jump.centre) <= 2, `mark ${jump.centre} px from the centre`);
+
+    // Blocks coming in get their marks; the chosen occurrence keeps its look when its block comes back.
+    await scrollPreview(page, 0.78);
+    await nextFrames(page, 3);
+    const back = await page.evaluate(async () => {
+      const marks = () => [...document.querySelectorAll('#preview mark.find-hit')].map((m) => m.parentNode.textContent);
+      const far = marks();
+      const box = previewScrollBox();
+      box.scrollTop = box.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      jumpToHeading(19);
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const atTop = marks();
+      findNext(true);
+      const active = document.querySelector('#preview mark.find-hit-active');
+      return { far: far.length, atTop, active: active && active.parentNode.textContent };
+    });
+    assert.ok(back.far > 3, `${back.far} marks far down`);
+    assert.deepEqual(back.atTop, ['quoted needle 19']);
+    assert.equal(back.active, 'quoted needle 1998');
+  });
+});
+
+test('the outline lists every heading; a jump to one not in lands it at the top of the view and marks its row', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    await page.evaluate(() => setOutlineVisible(true, false));
+    assert.equal(await page.evaluate(() => document.querySelectorAll('#ol-body .ol-item').length), 2500);
+    for (const position of [2000, 37, 2499]) {
+      await page.evaluate((p) => jumpToHeading(p), position);
+      await nextFrames(page, 3);
+      const seen = await page.evaluate((p) => {
+        const box = previewScrollBox();
+        const h = [...previewEl.querySelectorAll('h2')].find((el) => el.textContent === `Section ${p}`);
+        const e = editorView;
+        // The row of the last heading at or above the line 30 px into the pane.
+        const line = outlineUi.previewPane.getBoundingClientRect().top + 30;
+        const above = [...previewEl.querySelectorAll('h2')].filter((el) => el.getBoundingClientRect().top <= line).pop();
+        syncOutlineActive();
+        return {
+          expected: above.textContent.replace('Section ', ''),
+          offset: h && Math.round(h.getBoundingClientRect().top - box.getBoundingClientRect().top),
+          atEnd: box.scrollTop >= box.scrollHeight - box.clientHeight - 1,
+          caretLine: e.value.slice(0, e.selectionStart).split('\n').length - 1,
+          line: outlineItems[p].line,
+          active: document.querySelector('#ol-body .ol-item.active').dataset.index,
+        };
+      }, position);
+      assert.equal(seen.caretLine, seen.line);
+      assert.equal(seen.active, seen.expected);
+      if (position !== 2499) assert.equal(seen.active, String(position));
+      // The last heading cannot come to the top: the view ends with the document.
+      if (position === 2499) assert.ok(seen.atEnd && seen.offset > 10, JSON.stringify(seen));
+      else assert.ok(Math.abs(seen.offset - 10) <= 2, `heading ${position} at ${seen.offset} px`);
+    }
+  });
+});
+
+test('scroll sync carries either pane to the other, to the end and back', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    const ratios = async () => page.evaluate(() => {
+      const ratio = (el) => el.scrollTop / (el.scrollHeight - el.clientHeight);
+      return [ratio(editorView), ratio(previewScrollBox())];
+    });
+    await page.evaluate(() => { editorView.scrollTop = editorView.scrollHeight; });
+    await nextFrames(page, 4);
+    assert.ok((await ratios())[1] > 0.9999, JSON.stringify(await ratios()));
+    await page.evaluate(() => { editorView.scrollTop = editorView.scrollHeight * 0.4; });
+    await nextFrames(page, 4);
+    let [editor, preview] = await ratios();
+    assert.ok(Math.abs(editor - preview) < 0.01, `${editor} / ${preview}`);
+    assert.ok((await blocksInView(page)).allIn);
+    await scrollPreview(page, 0.7);
+    await nextFrames(page, 4);
+    [editor, preview] = await ratios();
+    assert.ok(Math.abs(editor - preview) < 0.01 && preview > 0.65, `${editor} / ${preview}`);
+  });
+});
+
+test('edits replace their blocks in or out of the DOM; a short document is whole again, a long one windowed again', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const text = longDocument();
+    await loadDoc(page, text);
+    const edit = (from, to) => page.evaluate(([a, b]) => {
+      const at = editorView.value.indexOf(a);
+      editorView.setSelectionRange(at, at + a.length);
+      editorView.insertText(b);
+      renderNow();
+    }, [from, to]);
+    // In view, far from it, lines added at the top (every heading's line moves), a block removed.
+    await edit('quoted needle 0\n', 'quoted needle 0 edited\n');
+    await edit('quoted needle 2000\n', 'quoted needle 2000 edited\n\nand a new paragraph\n');
+    await edit('## Section 0\n', '# Top\n\none\n\ntwo\n\n## Section 0\n');
+    await edit('> quoted needle 1999\n', '');
+    let seen = await windowState(page);
+    assert.ok(seen.children === seen.blocks && seen.nodes && seen.wrong === 0, JSON.stringify(seen));
+    assert.equal(await page.locator('#preview blockquote').first().textContent(), 'quoted needle 0 edited');
+    await page.evaluate(() => jumpToHeading(outlineItems.findIndex((item) => item.text === 'Section 2000')));
+    await nextFrames(page, 2);
+    seen = await windowState(page);
+    assert.ok(seen.wrong === 0, JSON.stringify(seen));
+    assert.equal(await page.evaluate(() => [...previewEl.querySelectorAll('p')].some((p) => p.textContent === 'and a new paragraph')), true);
+    assert.equal(await page.evaluate(() => outlineItems.find((item) => item.text === 'Section 2000').line),
+      text.split('\n').indexOf('## Section 2000') + 5);
+
+    await loadDoc(page, '# short\n\ntext');
+    assert.equal(await page.evaluate(() => [previewEl.innerHTML, previewEl.classList.contains('preview-windowed')].join()),
+      '<h1 data-line="0">short</h1>\n<p>text</p>,false');
+    await loadDoc(page, text);
+    seen = await windowState(page);
+    assert.ok(seen.children === seen.blocks && seen.real < 300 && seen.wrong === 0, JSON.stringify(seen));
+  });
+});
+
+test('a tab comes back to the same place in its long preview; zoom keeps the view on its block', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const place = () => page.evaluate(() => {
+      const box = previewScrollBox();
+      const v = box.getBoundingClientRect();
+      const h = [...previewEl.querySelectorAll('h2')].find((el) => el.getBoundingClientRect().top >= v.top);
+      return [h.textContent, Math.round(h.getBoundingClientRect().top - v.top)];
+    });
+    await page.evaluate(([a, b]) => {
+      initWorkspace();
+      state.tabs = [makeTab({ text: a, name: 'a.md' }), makeTab({ text: b, name: 'b.md' })];
+      activateTab(state.tabs[0]);
+    }, [longDocument(), longDocument(2500, 'Part')]);
+    await nextFrames(page, 3);
+    await page.evaluate(() => jumpToHeading(1500));
+    await nextFrames(page, 3);
+    const before = await place();
+    assert.ok(before[0] === 'Section 1500' && Math.abs(before[1] - 10) <= 1, JSON.stringify(before));
+    const samePlace = async () => {
+      const now = await place();
+      assert.ok(now[0] === before[0] && Math.abs(now[1] - before[1]) <= 1, JSON.stringify(now));
+    };
+    await page.evaluate(() => restoreTab(state.tabs[1]));
+    await nextFrames(page, 3);
+    assert.equal((await place())[0], 'Part 0');
+    await page.evaluate(() => restoreTab(state.tabs[0]));
+    await nextFrames(page, 3);
+    await samePlace();
+
+    // The preview alone, wider, then larger text: the heading at the top of the view stays there,
+    // and the blocks around it are in. (Alone, since the editor, zoomed too, would carry it.)
+    await page.evaluate(() => setMode('read'));
+    await nextFrames(page, 3);
+    await samePlace();
+    const height = await page.evaluate(() => previewScrollBox().scrollHeight);
+    await page.evaluate(() => applyZoom(3));
+    await nextFrames(page, 3);
+    await samePlace();
+    assert.ok((await blocksInView(page)).allIn);
+    const zoomed = await page.evaluate(() => previewScrollBox().scrollHeight);
+    assert.ok(zoomed > height * 1.15, `${height} px, then ${zoomed} px`);
+  });
+});
+
+test('a selection over blocks no longer in copies their text too', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    const copied = await page.evaluate(async () => {
+      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const box = previewScrollBox();
+      const quoteInView = () => [...previewEl.querySelectorAll('blockquote p')]
+        .find((p) => p.getBoundingClientRect().top > box.getBoundingClientRect().top);
+      // From inside the first quote, then scrolled far down and extended into a quote there, then
+      // scrolled back halfway: the blocks between were never in, or have gone out again.
+      const selection = window.getSelection();
+      const start = quoteInView();
+      selection.setBaseAndExtent(start.firstChild, 7, start.firstChild, 7);
+      box.scrollTop = box.scrollHeight * 0.2;
+      await frames();
+      const end = quoteInView();
+      selection.extend(end.firstChild, 6);
+      await frames();
+      box.scrollTop = box.scrollHeight * 0.1;
+      await frames();
+      const text = previewSelectionText();
+      const event = new ClipboardEvent('copy', { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+      previewEl.dispatchEvent(event);
+      const html = event.clipboardData.getData('text/html');
+      return {
+        ends: [start.textContent, end.textContent, previewEl.contains(start), previewEl.contains(end)],
+        stubsBetween: previewWindow.real.slice(100, 1000).includes(false),
+        text: [text.slice(0, 8), text.slice(-6), (text.match(/quoted needle/g) || []).length, (text.match(/Section \d+/g) || []).length],
+        plain: event.clipboardData.getData('text/plain') === text,
+        html: [(html.match(/<h2 /g) || []).length, html.includes('>Section 300</h2>')],
+      };
+    });
+    const last = Number(copied.ends[1].replace('quoted needle ', ''));
+    assert.ok(last > 400, copied.ends[1]);
+    assert.deepEqual(copied, {
+      ends: ['quoted needle 0', copied.ends[1], true, true],
+      stubsBetween: true,
+      // From "needle 0" of the first quote to "quoted" of the last, every section and quote between.
+      text: ['needle 0', 'quoted', last - 1, last],
+      plain: true,
+      html: [last, true],
+    });
+  });
+});
