@@ -1,9 +1,9 @@
 #include "framework/gtk/missing_fonts.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <glib.h>
 
 #include <memory>
-#include <strings.h>
 
 namespace norvane::gtk {
 namespace {
@@ -33,7 +33,7 @@ bool strongly_bound(const std::string& family, const char* other) {
   FcValue value;
   FcValueBinding binding;
   for (int i = 0; FcPatternGetWithBinding(p.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
-    if (value.type == FcTypeString && binding != FcValueBindingWeak && strcasecmp(text(value.u.s), other) == 0) {
+    if (value.type == FcTypeString && binding != FcValueBindingWeak && g_ascii_strcasecmp(text(value.u.s), other) == 0) {
       return true;
     }
   }
@@ -43,7 +43,7 @@ bool strongly_bound(const std::string& family, const char* other) {
 // fontconfig's own generic names, which the engine takes whatever fontconfig answers for.
 bool generic(const std::string& family) {
   for (const char* name : {"sans", "sans serif", "sans-serif", "serif", "mono", "monospace", "cursive", "fantasy"}) {
-    if (strcasecmp(family.c_str(), name) == 0) return true;
+    if (g_ascii_strcasecmp(family.c_str(), name) == 0) return true;
   }
   return false;
 }
@@ -59,7 +59,7 @@ bool installed(const std::string& family) {
   if (!found) return false;
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (strcasecmp(text(name), wanted.c_str()) == 0 || strongly_bound(wanted, text(name))) return true;
+    if (g_ascii_strcasecmp(text(name), wanted.c_str()) == 0 || strongly_bound(wanted, text(name))) return true;
   }
   return false;
 }
