@@ -13,8 +13,9 @@
   // The page's font stacks without the families this machine lacks, which the host looked up:
   // set on the root before the page lays anything out, as each missing family would be
   // searched for again at every new size and weight only to be skipped.
-  if (document.documentElement && init.fontStacks) {
-    for (const [name, value] of Object.entries(init.fontStacks)) document.documentElement.style.setProperty(name, value);
+  const root = window.document && window.document.documentElement;
+  if (root && init.fontStacks) {
+    for (const [name, value] of Object.entries(init.fontStacks)) root.style.setProperty(name, value);
   }
 
   // Lone surrogates cannot travel as UTF-8; turn them into U+FFFD first.
