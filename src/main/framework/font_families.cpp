@@ -6,10 +6,11 @@
 namespace norvane {
 namespace {
 
+// Generic families and CSS-wide keywords: never a family that could be missing.
 constexpr std::array<std::string_view, 18> kNotFamilies = {
-    "serif",      "sans-serif", "cursive", "fantasy", "monospace", "system-ui",    "emoji",        "math",
-    "fangsong",   "ui-serif",   "ui-sans-serif", "ui-monospace", "ui-rounded", "inherit", "initial", "unset",
-    "revert",     "revert-layer"};
+    "serif",     "sans-serif", "cursive",  "fantasy",       "monospace",    "system-ui",
+    "emoji",     "math",       "fangsong", "ui-serif",      "ui-sans-serif", "ui-monospace",
+    "ui-rounded", "inherit",   "initial",  "unset",         "revert",       "revert-layer"};
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
