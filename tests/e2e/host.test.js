@@ -30,6 +30,15 @@ test('the host foundation', async (t) => {
     await program.eval(`await hostApi.window.setTitle(${JSON.stringify(UNTITLED)})`);
   });
 
+  await t.test('a page load fetches each of its files once', async () => {
+    // The page's scripts are fetched ahead while it loads; fetched again, one after the other,
+    // they held the page's start up.
+    const { value: served } = await program.control.request('served_page_files');
+    const counts = {};
+    for (const file of served) counts[file] = (counts[file] || 0) + 1;
+    assert.deepEqual(counts, { '/index.html': 1, '/style.css': 1, '/markdown.js': 1, '/host-bridge.js': 1, '/app.js': 1 });
+  });
+
   await t.test('every address on the origin answers a page file', async () => {
     const result = await program.eval(`
       const markup = await fetch('/nope/x?y#z');

@@ -107,6 +107,9 @@ test('a window opened with a CR LF file while its start is slowed shows the file
   assert.equal((await program.control.request('slow_page_file', { path: '/app.js', ms: 1500 })).ok, true);
   assert.equal(await newWindow(program, file), 'win-1');
   await until('the file in win-1', async () => (await program.control.evalRaw('return state.path', 'win-1')).value === file);
+  // The new window's page fetched the slowed script afresh, from the host.
+  const { value: served } = await program.control.request('served_page_files');
+  assert.equal(served.filter((f) => f === '/app.js').length, 2, served.join(' '));
   assert.deepEqual(await program.eval('return [editorEl.value, state.eol, state.dirty, state.tabs.length]', 'win-1'),
     ['# 标题\n\n正文\n', '\r\n', false, 1]);
   await until('the title with the name', () => windowsTitled('crlf.md — Norvane Markdown').length === 1);

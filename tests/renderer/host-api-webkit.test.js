@@ -11,15 +11,24 @@ const vm = require('node:vm');
 const SOURCE = fs.readFileSync(path.join(__dirname, '../../src/main/framework/host_api.js'), 'utf8');
 const TOKEN = '0123456789abcdef0123456789abcdef';
 
-// `reply` answers each posted message as the host would.
-function loadInWebKit(reply) {
+// `reply` answers each posted message as the host would; `extra` adds to the init object.
+function loadInWebKit(reply, extra = {}) {
   const posted = [];
   const norvane = { postMessage: (message) => { posted.push(message); return Promise.resolve(reply(message)); } };
-  const window = { webkit: { messageHandlers: { norvane } }, addEventListener: () => {} };
-  const init = { label: 'main', token: TOKEN, dragDropEvent: 'host://drag-drop', startup: {} };
+  const rootStyle = {};
+  const documentElement = { style: { setProperty: (name, value) => { rootStyle[name] = value; } } };
+  const window = { webkit: { messageHandlers: { norvane } }, addEventListener: () => {}, document: { documentElement } };
+  const init = { label: 'main', token: TOKEN, dragDropEvent: 'host://drag-drop', startup: {}, ...extra };
   vm.runInNewContext(SOURCE.replace('__NORVANE_INIT__', JSON.stringify(init)), { window, console, Promise, JSON, Map, Array, Object, String });
-  return { api: window.hostApi, posted };
+  return { api: window.hostApi, posted, rootStyle };
 }
+
+test('the font stacks the host sends are set on the root as the script starts, and none without', () => {
+  const stacks = { '--font-ui': 'system-ui, sans-serif', '--font-mono': '"JetBrains Mono", monospace' };
+  assert.deepEqual(loadInWebKit(() => '{}', { fontStacks: stacks }).rootStyle, stacks);
+  assert.deepEqual(loadInWebKit(() => '{}', { fontStacks: {} }).rootStyle, {});
+  assert.deepEqual(loadInWebKit(() => '{}').rootStyle, {});
+});
 
 test('a long text argument travels beside the JSON, which names it; short ones stay inside', async () => {
   const { api, posted } = loadInWebKit(() => '{"ok":true,"value":null}');

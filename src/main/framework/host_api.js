@@ -1,7 +1,7 @@
 // The host's script API, `hostApi`, injected into the top frame of every page
 // before the page's own scripts. Commands and events travel as JSON text (a document's
 // text beside it, see `send`); the host fills in the init marker below with this
-// window's label and the page token.
+// window's label, the page token, the page's start-up facts and its font stacks.
 (() => {
   'use strict';
   if (window.hostApi) return;
@@ -9,6 +9,14 @@
   const webkitChannel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.norvane;
   const webview = window.chrome && window.chrome.webview;
   if (!webkitChannel && !webview) return;
+
+  // The page's font stacks without the families this machine lacks, which the host looked up:
+  // set on the root before the page lays anything out, as each missing family would be
+  // searched for again at every new size and weight only to be skipped.
+  const root = window.document && window.document.documentElement;
+  if (root && init.fontStacks) {
+    for (const [name, value] of Object.entries(init.fontStacks)) root.style.setProperty(name, value);
+  }
 
   // Lone surrogates cannot travel as UTF-8; turn them into U+FFFD first.
   const wellFormed = (key, value) =>

@@ -1,10 +1,12 @@
 #include "framework/gtk/gtk_platform.hpp"
 
+#include "framework/gtk/missing_fonts.hpp"
 #include "framework/gtk/native_window.hpp"
 #include "framework/gtk/test_control.hpp"
 #include "framework/gtk/web_context.hpp"
 #include "framework/gtk/window_icon.hpp"
 #include "framework/clipboard.hpp"
+#include "framework/font_families.hpp"
 #include "framework/page_message.hpp"
 #include "framework/shell.hpp"
 
@@ -148,6 +150,10 @@ void GtkPlatform::post_delayed(unsigned delay_ms, std::function<void()> task) {
 
 void GtkPlatform::run() {
   if (!initialised_) {
+    // Looked up beside GTK's own start, for the first window's page to have before it lays out.
+    font_stacks_ = std::async(std::launch::async, [css = page_style_sheet(app_->context().page_files)] {
+      return font_stacks_without(css, missing_font_families(font_families_named(css)));
+    }).share();
     // GTK starts only here, after the single-instance guard let this process run.
     if (!gtk_init_check(nullptr, nullptr)) {
       std::fprintf(stderr, "norvane: cannot open the display\n");
@@ -158,6 +164,11 @@ void GtkPlatform::run() {
     start_test_control(*this);
   }
   gtk_main();
+}
+
+const std::map<std::string, std::string>& GtkPlatform::font_stacks() {
+  static const std::map<std::string, std::string> none;
+  return font_stacks_.valid() ? font_stacks_.get() : none;
 }
 
 void GtkPlatform::quit() { gtk_main_quit(); }

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ class GtkPlatform final : public Platform {
   void forget(const std::string& label);
   // Handles a close request as the window manager's close button does.
   void request_close(const std::string& label);
+  // The page's font stacks without the families this machine lacks, those that lose any
+  // (waits for the look-up that `run` starts; none before it).
+  const std::map<std::string, std::string>& font_stacks();
 
  private:
   WebKitWebContext* web_context();
@@ -58,6 +62,7 @@ class GtkPlatform final : public Platform {
   WebKitWebContext* context_ = nullptr;
   std::map<std::string, std::unique_ptr<NativeWindow>> windows_;
   bool initialised_ = false;
+  std::shared_future<std::map<std::string, std::string>> font_stacks_;
 };
 
 // True when `uri` is an address on the program's own origin.

@@ -121,7 +121,7 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "norvane", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::norvane", G_CALLBACK(on_script_message), this);
-  const std::string script = host_script_for(p.app(), label);
+  const std::string script = host_script_for(p.app(), label, p.font_stacks());
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -7,6 +7,7 @@
 //        {text, button: {label, x, y}}, the button's centre inside the window
 //   {"id":6,"op":"slow_page_file","path":"/app.js","ms":1500}
 //                                                   -> the next serving of that file waits
+//   {"id":7,"op":"served_page_files"}               -> the request paths served so far, in order
 #include "framework/gtk/test_control.hpp"
 
 #include "framework/gtk/dead_page_notice.hpp"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace norvane::gtk {
 namespace {
@@ -36,6 +38,7 @@ struct Connection {
 };
 
 std::map<std::string, unsigned> page_file_delays;
+std::vector<std::string> page_files_served;
 
 void write_line(Connection& c, const Json& reply) {
   const std::string line = to_json_text(reply) + "\n";
@@ -81,6 +84,10 @@ void handle(std::shared_ptr<Connection> c, const Json& request) {
   GtkPlatform& platform = *c->platform;
   if (op == "windows") {
     write_line(*c, {{"id", id}, {"ok", true}, {"value", platform.window_labels()}});
+    return;
+  }
+  if (op == "served_page_files") {
+    write_line(*c, {{"id", id}, {"ok", true}, {"value", page_files_served}});
     return;
   }
   if (op == "slow_page_file") {
@@ -162,6 +169,8 @@ unsigned take_page_file_delay(const std::string& path) {
   page_file_delays.erase(it);
   return ms;
 }
+
+void note_page_file_served(const std::string& path) { page_files_served.push_back(path); }
 
 void start_test_control(GtkPlatform& platform) {
   const char* path = std::getenv("NORVANE_TEST_CONTROL");

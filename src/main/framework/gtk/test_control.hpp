@@ -14,9 +14,12 @@ void start_test_control(GtkPlatform& platform);
 // How long to hold back this serving of a page file, as a test asked: 0 for not at
 // all. A test slows a new window's start down this way.
 unsigned take_page_file_delay(const std::string& path);
+// Notes each serving of a page file, which a test can ask for.
+void note_page_file_served(const std::string& path);
 #else
 inline void start_test_control(GtkPlatform&) {}
 inline unsigned take_page_file_delay(const std::string&) { return 0; }
+inline void note_page_file_served(const std::string&) {}
 #endif
 
 }  // namespace norvane::gtk

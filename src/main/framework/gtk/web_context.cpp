@@ -55,7 +55,10 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", file.content_type.c_str());
   soup_message_headers_append(headers, "Content-Length", std::to_string(size).c_str());
+  // Used by the load that fetched them ahead, fetched afresh by every later one.
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  note_page_file_served(path);
   finish_request(request, response, take_page_file_delay(path));
 }
 
@@ -69,7 +72,11 @@ WebKitWebContext* make_web_context(App& app) {
   g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Not the cache-less model: without a memory cache the scripts the engine fetches ahead
+  // while the page loads are dropped unused, and each is fetched again, one after the other,
+  // only when the parser reaches it (a long launch file came up about 30 ms later). The page
+  // files themselves say "no-cache", so each page load still gets them from here.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
   webkit_web_context_register_uri_scheme(context, kScheme, serve_page_file, &app, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
