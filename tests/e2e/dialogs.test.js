@@ -92,7 +92,7 @@ function ownedWindow(owner) {
 // Types a path into the chooser's location bar and confirms it. Alt+Home first
 // leaves the "Recent" view, where GTK keeps the folder chooser's Open button
 // insensitive whatever is typed.
-async function chooseByLocation(text) {
+async function chooseByLocation(title, text) {
   xdotool('key', 'alt+Home');
   await sleep(SETTLE_MS);
   xdotool('key', 'ctrl+l');
@@ -100,6 +100,10 @@ async function chooseByLocation(text) {
   xdotool('type', '--delay', 20, text);
   await sleep(SETTLE_MS);
   xdotool('key', 'Return');
+  // The location's completion list may have opened after the typing settled: it takes the
+  // first Return to close itself, and the dialog is still there for a second one.
+  await sleep(SETTLE_MS);
+  if (windowsTitled(title).length) xdotool('key', 'Return');
 }
 
 // A folder with every kind of entry the listing treats apart. The chooser's
@@ -222,7 +226,7 @@ test('the open, save and folder dialogs', async (t) => {
     fs.writeFileSync(file, Buffer.concat([Buffer.from('\ufeff# 标题\r\ncaf'), Buffer.from([0xe9]), Buffer.from('\r\n')]));
     const call = await begin(program, 'open_file_dialog', {});
     await dialogTitled(OPEN);
-    await chooseByLocation(file);
+    await chooseByLocation(OPEN, file);
     assert.equal(await answerOf(program, call), fileRecord(file, '# 标题\ncaf\ufffd\n', '\r\n', { bom: true, lossy: true }));
   });
 
@@ -231,7 +235,7 @@ test('the open, save and folder dialogs', async (t) => {
   await t.test('a folder chosen in the folder dialog answers its listing', async () => {
     const call = await begin(program, 'open_dir_dialog', {});
     await dialogTitled(FOLDER);
-    await chooseByLocation(`${folder}/`);
+    await chooseByLocation(FOLDER, `${folder}/`);
     assert.equal(await answerOf(program, call),
       JSON.stringify({ ok: true, path: folder, name: 'notes', entries: listing }));
   });
