@@ -8,7 +8,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser, questions, answer, recordToasts, toasts, settle } = require('./harness');
-const { withPanes, nextFrames } = require('./panes-fixture');
+const { withPanes, nextFrames, activePreviewMark } = require('./panes-fixture');
 const { longDocument: longMarkdown } = require('../long-markdown');
 
 const session = useBrowser();
@@ -100,18 +100,7 @@ test('on a long preview find marks every occurrence, Enter centres each, and scr
     await page.fill('#find-input', 'needle 65');
     await page.press('#find-input', 'Shift+Enter');
     await nextFrames(page, 14);
-    const seen = await page.evaluate(() => {
-      const box = previewScrollBox();
-      const mark = document.querySelector('#preview mark.find-hit-active');
-      const r = mark.getBoundingClientRect();
-      const b = box.getBoundingClientRect();
-      return {
-        count: document.getElementById('find-count').textContent,
-        marks: document.querySelectorAll('#preview mark.find-hit').length,
-        active: mark.parentNode.textContent,
-        centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
-      };
-    });
+    const seen = await activePreviewMark(page);
     assert.deepEqual([seen.count, seen.marks, seen.active], ['11 / 11', 11, 'quoted needle 659']);
     assert.ok(Math.abs(seen.centre) <= 2, `mark ${seen.centre} px from the centre`);
 

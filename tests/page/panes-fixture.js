@@ -26,4 +26,20 @@ const nextFrames = (page, n = 2) => page.evaluate((count) => new Promise((resolv
   step(count);
 }), n);
 
-module.exports = { withPanes, loadDoc, nextFrames };
+// The chosen find mark in the preview: the count shown, how many marks and chosen marks there
+// are, the chosen one's text and how far its middle is from the preview's middle (px).
+const activePreviewMark = (page) => page.evaluate(() => {
+  const box = previewScrollBox();
+  const mark = document.querySelector('#preview mark.find-hit-active');
+  const r = mark.getBoundingClientRect();
+  const b = box.getBoundingClientRect();
+  return {
+    count: document.getElementById('find-count').textContent,
+    marks: document.querySelectorAll('#preview mark.find-hit').length,
+    actives: document.querySelectorAll('#preview mark.find-hit-active').length,
+    active: mark.parentNode.textContent,
+    centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
+  };
+});
+
+module.exports = { withPanes, loadDoc, nextFrames, activePreviewMark };

@@ -7,7 +7,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { useBrowser } = require('./harness');
-const { withPanes, loadDoc, nextFrames } = require('./panes-fixture');
+const { withPanes, loadDoc, nextFrames, activePreviewMark } = require('./panes-fixture');
 const { longDocument: longMarkdown } = require('../long-markdown');
 
 const session = useBrowser();
@@ -118,18 +118,7 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
     await page.press('#find-input', 'Shift+Enter');
     await page.press('#find-input', 'Shift+Enter');
     await nextFrames(page, 2);
-    const jump = await page.evaluate(() => {
-      const box = previewScrollBox();
-      const mark = document.querySelector('#preview mark.find-hit-active');
-      const r = mark.getBoundingClientRect();
-      const b = box.getBoundingClientRect();
-      return {
-        count: document.getElementById('find-count').textContent,
-        active: mark.parentNode.textContent,
-        centre: Math.round(r.top + r.height / 2 - (b.top + box.clientHeight / 2)),
-        actives: document.querySelectorAll('#preview mark.find-hit-active').length,
-      };
-    });
+    const jump = await activePreviewMark(page);
     assert.deepEqual([jump.count, jump.active, jump.actives], ['111 / 111', 'quoted needle 1999', 1]);
     assert.ok(Math.abs(jump.centre) <= 2, `mark ${jump.centre} px from the centre`);
 
