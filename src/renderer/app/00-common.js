@@ -13,3 +13,16 @@ function runUserAction(action) {
     console.error('操作失败：', err);
   }
 }
+
+// In `items` sorted by their `key`, the index of the last one whose key is at or below
+// `value` (0 when none is).
+function lastIndexAtOrBelow(items, key, value) {
+  let lo = 0;
+  let hi = items.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (items[mid][key] <= value) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}

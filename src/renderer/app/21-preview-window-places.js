@@ -78,14 +78,7 @@ function windowedHeading(place) {
 function windowedActiveHeading(places, y) {
   const kids = previewEl.children;
   const at = Math.min(kids.length - 1, blockReaching(y));
-  let lo = 0;
-  let hi = places.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (places[mid].k <= at) lo = mid;
-    else hi = mid - 1;
-  }
-  let i = lo;
+  let i = lastIndexAtOrBelow(places, 'k', at);
   for (; i > 0; i--) {
     const place = places[i];
     if (place.k < at) break;

@@ -59,14 +59,7 @@ function itemHolding(items, ordinal) {
 }
 
 function indexHolding(items, ordinal) {
-  let lo = 0;
-  let hi = items.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (items[mid].lo <= ordinal) lo = mid;
-    else hi = mid - 1;
-  }
-  return lo;
+  return lastIndexAtOrBelow(items, 'lo', ordinal);
 }
 
 // ---------- Near the view, and later ----------
