@@ -26,13 +26,13 @@ Pattern configured(const std::string& family) {
   return p;
 }
 
-// True when the configuration binds `other` to `family` strongly (as it binds metric-compatible
-// fonts to the families they stand in for), rather than as a mere fallback.
-bool strongly_bound(const std::string& family, const char* other) {
-  const Pattern p = configured(family);
+// True when the configured pattern `asked` binds `other` to the family asked for strongly (as
+// the configuration binds metric-compatible fonts to the families they stand in for), rather
+// than as a mere fallback.
+bool strongly_bound(const FcPattern* asked, const char* other) {
   FcValue value;
   FcValueBinding binding;
-  for (int i = 0; FcPatternGetWithBinding(p.get(), FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+  for (int i = 0; FcPatternGetWithBinding(asked, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
     if (value.type == FcTypeString && binding != FcValueBindingWeak && g_ascii_strcasecmp(text(value.u.s), other) == 0) {
       return true;
     }
@@ -59,7 +59,7 @@ bool installed(const std::string& family) {
   if (!found) return false;
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (g_ascii_strcasecmp(text(name), wanted.c_str()) == 0 || strongly_bound(wanted, text(name))) return true;
+    if (g_ascii_strcasecmp(text(name), wanted.c_str()) == 0 || strongly_bound(asked.get(), text(name))) return true;
   }
   return false;
 }
