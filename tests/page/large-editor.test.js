@@ -212,3 +212,89 @@ test('Tab, list continuation, the editor menu, the hold of another window and th
     assert.equal(await lineHeight(), before);
   });
 });
+
+// Just below the threshold in CR LF lines, with a lone CR kept as the text area keeps it.
+const GROWING = (() => {
+  const head = `${Array.from({ length: 2000 }, (_, i) => `line ${i} 文档`).join('\n')}\nlone\rcr\n`;
+  return `${head}${'y'.repeat(65536 - 20 - head.length)}`.replace(/\n/g, '\r\n');
+})();
+
+test('an edit that takes a short document to the threshold moves it to the long-document editor with that edit as its undo step', async () => {
+  await session.withWorkspace({ host: { files: { '/d/grow.md': GROWING, '/d/other.md': 'other' } } }, async ({ page, host }) => {
+    await openFile(page, '/d/grow.md');
+    const view = () => page.evaluate(() => ({
+      large: editorView.large, area: editorEl.value.length, selection: [editorView.selectionStart, editorView.selectionEnd],
+      focus: editorView.hasFocus(), dirty: state.dirty,
+    }));
+    const text = () => page.evaluate(() => editorView.value);
+    const start = await text();
+    assert.equal(start.length, 65536 - 20);
+    await page.evaluate(() => {
+      editorView.focus();
+      editorView.setSelectionRange(30000, 30005);
+      editorEl.scrollTop = 12000;
+    });
+    await nextFrames(page);
+    // Short of the threshold the text area keeps it.
+    await page.keyboard.type('1234');
+    assert.equal((await view()).large, false);
+    // A paste over the selection (here as the engine inserts it) takes it over: one input moves it.
+    const pasted = '粘贴\n的文字'.repeat(4);
+    await page.keyboard.insertText(pasted);
+    const moved = `${start.slice(0, 30000)}1234${pasted}${start.slice(30005)}`;
+    assert.deepEqual(await view(), { large: true, area: 0, selection: Array(2).fill(30004 + pasted.length), focus: true, dirty: true });
+    assert.equal(await text(), moved);
+    // The caret stays in view and keys go on where it is.
+    assert.equal(await page.evaluate(() => {
+      const box = editorView.cm.getScrollerElement().getBoundingClientRect();
+      const caret = editorView.cm.cursorCoords(null, 'window');
+      return caret.top >= box.top && caret.bottom <= box.bottom;
+    }), true);
+    await page.keyboard.type('z');
+    assert.equal(await text(), `${start.slice(0, 30000)}1234${pasted}z${start.slice(30005)}`);
+
+    // Undo takes back the key, then the paste with its selection as it was; the document stays in
+    // the long-document editor below the threshold; redo brings the paste back.
+    await page.evaluate(() => runEditorCommand('undo'));
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal(await text(), `${start.slice(0, 30000)}1234${start.slice(30005)}`);
+    assert.deepEqual((await view()).selection, [30004, 30004]);
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal((await view()).large, true);
+    await page.evaluate(() => runEditorCommand('redo'));
+    assert.equal(await text(), moved);
+    await page.evaluate(() => doSave(false));
+    assert.equal(await host.readFile('/d/grow.md'), moved.replace(/\n/g, '\r\n'));
+    assert.equal((await view()).dirty, false);
+
+    // Loaded again below the threshold, it goes back to the text area.
+    await page.evaluate((n) => editorView.setSelectionRange(0, n), moved.length - 65000);
+    await page.keyboard.press('Delete');
+    assert.equal((await view()).large, true);
+    await openFile(page, '/d/other.md');
+    await page.evaluate(() => restoreTab(state.tabs[0]));
+    await nextFrames(page);
+    assert.equal((await view()).large, false);
+  });
+});
+
+test('a composition that reaches the threshold moves only once it is committed', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const start = 'x'.repeat(65535);
+    await page.evaluate((text) => {
+      setEditorText(text, '\n');
+      editorView.focus();
+      editorView.setSelectionRange(100, 100);
+    }, start);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Input.imeSetComposition', { text: '中', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: '中文', selectionStart: 2, selectionEnd: 2 });
+    assert.deepEqual(await page.evaluate(() => [editorView.large, editorView.composing, editorEl.value.length]), [false, true, 65537]);
+    await cdp.send('Input.insertText', { text: '中文' });
+    const moved = `${start.slice(0, 100)}中文${start.slice(100)}`;
+    assert.deepEqual(await page.evaluate(() => [editorView.large, editorView.value, editorView.selectionStart, editorView.hasFocus()]),
+      [true, moved, 102, true]);
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal(await page.evaluate(() => editorView.value), start);
+  });
+});

@@ -6,8 +6,9 @@
 // only the lines in view: 10 MB show within 0.1 s and a key costs a few ms at any size
 // (bench/editor-engine). Below 64 K characters the text area's key stays under about 50 ms with
 // the caret mid-text, and its behaviour is the one the page was built on; a document loaded
-// from there on goes to CodeMirror. A document keeps its editor while it is edited (one grown
-// by typing or pasting moves when it is loaded again).
+// from there on goes to CodeMirror. One that an edit takes there moves with that edit (below);
+// one that shrinks stays in CodeMirror while it is edited, so an editor never flips back and
+// forth around the threshold, and goes back to the text area when it is loaded again.
 const LARGE_EDITOR_FROM = 65536;
 
 // After start-up, the long-document view is made (about 50 ms, its first measuring included)
@@ -89,6 +90,7 @@ const editorView = {
       if (this.cm) this.cm.swapDoc(new CodeMirror.Doc(''));
       this.area.value = text;
     }
+    this.areaText = large ? '' : text;
     if (large !== this.large) this.showLargeView(large, hadFocus);
   },
 
@@ -295,7 +297,77 @@ const editorView = {
 
   findOverlay: null,
   findActive: null,
+
+  // ---------- A document grown to the threshold while edited ----------
+
+  // The text area's text after its last edit (the text before the next one) and its last scroll
+  // place, both known without laying it out; and whether an input method is composing in it.
+  areaText: '',
+  areaScroll: 0,
+  composing: false,
+
+  watchGrowth() {
+    const area = this.area;
+    area.addEventListener('scroll', () => { this.areaScroll = area.scrollTop; }, { passive: true });
+    area.addEventListener('compositionstart', () => { this.composing = true; });
+    area.addEventListener('compositionend', () => {
+      this.composing = false;
+      this.areaEdited();
+    });
+    area.addEventListener('input', (e) => { if (!e.isComposing) this.areaEdited(); });
+  },
+
+  // After each edit of the text area, before the page's own input handlers. An edit that takes
+  // the text to the threshold moves it to the long-document view at once: the text area has not
+  // laid the edit out yet, and after a large paste that layout alone would take seconds. A
+  // composition moves only once it is committed, with the composed text.
+  areaEdited() {
+    if (this.large || this.composing) return;
+    const text = this.area.value;
+    if (text.length >= this.largeFrom) this.moveGrownText(this.areaText, text);
+    else this.areaText = text;
+  },
+
+  // The long-document view takes the text as the text area had it before the edit, then the edit
+  // as its first undo step: the edit can be undone there, and redone. (The engine's undo history
+  // of the text area before that cannot be read, so it stays behind.) Selection, the region in
+  // view, focus and the page's unsaved state stay as they are.
+  moveGrownText(before, after) {
+    const area = this.area;
+    const { selectionStart, selectionEnd, selectionDirection } = area;
+    const hadFocus = document.activeElement === area;
+    this.prepare();
+    const doc = new CodeMirror.Doc(before);
+    const [from, to, inserted] = changedRange(before, after);
+    // What the edit replaced was selected, as far as can be told: undo selects it again.
+    doc.setSelection(doc.posFromIndex(from), doc.posFromIndex(to));
+    doc.replaceRange(inserted, doc.posFromIndex(from), doc.posFromIndex(to), 'grow');
+    // Its page listeners wait until the view holds the document: the text area's input event
+    // that brought it here goes on to them.
+    this.cm.swapDoc(doc);
+    this.textCache = null;
+    this.areaText = '';
+    area.value = '';
+    this.showLargeView(true, false);
+    this.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+    this.cm.scrollTo(null, this.areaScroll);
+    this.cm.scrollIntoView(null, 40);
+    if (hadFocus) this.cm.focus();
+  },
 };
+
+// Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
+// the shortest one.
+function changedRange(before, after) {
+  const most = Math.min(before.length, after.length);
+  let from = 0;
+  while (from < most && before.charCodeAt(from) === after.charCodeAt(from)) from++;
+  let tail = 0;
+  while (tail < most - from && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail++;
+  return [from, before.length - tail, after.slice(from, after.length - tail)];
+}
+
+editorView.watchGrowth();
 
 // A line's occurrences of `query`, found the way the find bar counts them (case folded, one
 // after the other); a query never holds a line break, so lines can be searched one by one.
