@@ -349,12 +349,19 @@ const editorView = {
     this.areaText = '';
     area.value = '';
     this.showLargeView(true, false);
-    this.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
-    this.cm.scrollTo(null, this.areaScroll);
-    this.cm.scrollIntoView(null, 40);
+    // The lines above the view are estimated until drawn: as one operation, the view settles with
+    // the caret in it.
+    this.cm.operation(() => {
+      this.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+      this.cm.scrollTo(null, this.areaScroll);
+      this.cm.scrollIntoView(null, GROWN_CARET_MARGIN);
+    });
     if (hadFocus) this.cm.focus();
   },
 };
+
+// Pixels kept between the caret and the view's edge when a grown document moves.
+const GROWN_CARET_MARGIN = 40;
 
 // Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
 // the shortest one.
