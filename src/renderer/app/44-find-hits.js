@@ -25,6 +25,7 @@ function occurrencesShownInPreview() {
 // The preview mark of occurrence `index`, or null when the preview shows it nowhere.
 // Where the preview's marks cannot be matched up, they are taken in order.
 function previewHitFor(index) {
+  if (findUi.previewQuery !== findQuery()) return null;
   if (previewHitCount() === findUi.matches.length) return previewMarkAt(index);
   const shown = occurrencesShownInPreview();
   if (!shown) return previewMarkAt(index);

@@ -44,6 +44,54 @@ function readStubTexts(k) {
   return findManyUi.texts.get(kids[k]);
 }
 
+// Reading the texts of a long preview's blocks takes over a second at 10 MB (56,000 blocks, most
+// parsed from their HTML). It is done in short idle tasks, from when the find bar opens; the
+// preview's marks for a query wait until it is done, the count and the editor's marks do not.
+// A render meanwhile only adds blocks to read.
+function previewTextsRead() {
+  if (!previewWindowed()) return true;
+  const kids = findUi.preview.children;
+  let k = findManyUi.readFrom;
+  while (k < kids.length && findManyUi.texts.has(kids[k])) k++;
+  if (k < kids.length) {
+    findManyUi.readFrom = k;
+    return false;
+  }
+  // The blocks before the mark may have been replaced since: a last pass over all of them.
+  for (k = 0; k < kids.length && findManyUi.texts.has(kids[k]); k++);
+  findManyUi.readFrom = k;
+  return k === kids.length;
+}
+
+function readPreviewTextsLater() {
+  if (!findManyUi.readTimer) findManyUi.readTimer = setTimeout(readPreviewTextsSlice, 0);
+}
+
+function stopReadingPreviewTexts() {
+  clearTimeout(findManyUi.readTimer);
+  findManyUi.readTimer = 0;
+  findManyUi.centreWhenRead = false;
+}
+
+// Reads blocks' texts for about `ms`; whether all are read then.
+function readPreviewTexts(ms) {
+  const deadline = performance.now() + ms;
+  const kids = findUi.preview.children;
+  let k = findManyUi.readFrom;
+  while (k < kids.length && performance.now() < deadline) {
+    if (!findManyUi.texts.has(kids[k])) previewBlockTexts(kids[k], k);
+    k++;
+  }
+  findManyUi.readFrom = k;
+  return previewTextsRead();
+}
+
+function readPreviewTextsSlice() {
+  findManyUi.readTimer = 0;
+  if (readPreviewTexts(FIND_SLICE_MS)) previewTextsCameIn();
+  else readPreviewTextsLater();
+}
+
 function countInPreviewBlock(block, k, needle) {
   let n = 0;
   for (const text of previewBlockTexts(block, k)) n += countFolded(text, needle);
