@@ -46,6 +46,7 @@ async function measure(program, label, action, restore = 'null', runs = RUNS) {
       await previewSettled(); await window.benchFrame(); return true;`);
     await program.eval("setMode('split'); return true");
     const counts = await program.eval(`openFind(); ${typeQuery(QUERY)}();
+      while (findUi.previewQuery !== findQuery()) await new Promise((resolve) => setTimeout(resolve, 10));
       return [findUi.matches.length, previewHitCount()];`);
     console.log(`${KB} KB document: "${QUERY}" occurs ${counts[0]} times, ${counts[1]} in the preview (WebKitGTK window)`);
     await program.eval("closeFind(); openFind(); document.getElementById('find-input').value = ''; return true");

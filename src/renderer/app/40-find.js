@@ -66,6 +66,7 @@ function closeFind() {
   cancelPutOffMarks();
   stopFindIdle();
   stopReadingPreviewTexts();
+  forgetShownInPreview();
   findUi.bar.hidden = true;
   findUi.matches = [];
   findUi.index = -1;

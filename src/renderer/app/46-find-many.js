@@ -40,9 +40,11 @@ const findManyUi = {
   old: [],
   nextOld: 0,
   // Each top-level element's folded texts, read once (47-find-preview-blocks.js); the first
-  // block that may not be read yet and the idle task reading them.
+  // block that may not be read (or counted for the folded query `readNeedle`) yet and the idle
+  // task reading them.
   texts: new WeakMap(),
   readFrom: 0,
+  readNeedle: '',
   readTimer: 0,
   // Whether an occurrence was chosen while they were read, to be centred in the preview after.
   centreWhenRead: false,
