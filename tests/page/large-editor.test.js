@@ -298,3 +298,23 @@ test('a composition that reaches the threshold moves only once it is committed',
     assert.equal(await page.evaluate(() => editorView.value), start);
   });
 });
+
+test('a paste from the menu that moves a document with the find bar open takes its marks along at once', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const seen = await page.evaluate(() => {
+      setEditorText(`${'x'.repeat(65000)} needle`, '\n');
+      openFind();
+      const input = document.getElementById('find-input');
+      input.value = 'needle';
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+      const before = document.querySelectorAll('#editor-hl mark').length;
+      editorView.setSelectionRange(0, 0);
+      insertEditorText('needle '.repeat(100));
+      editorView.cm.refresh();
+      return [before, editorView.large, document.querySelectorAll('#editor-hl mark').length,
+        document.querySelectorAll('.editor-large .cm-find-hit').length > 0, document.getElementById('find-count').textContent];
+    });
+    assert.deepEqual(seen, [1, true, 0, true, '共 101 处']);
+  });
+});

@@ -357,6 +357,8 @@ const editorView = {
       this.cm.scrollIntoView(null, GROWN_CARET_MARGIN);
     });
     if (hadFocus) this.cm.focus();
+    // The find marks of the text area's layer would show through until the next render.
+    if (findQueryActive()) highlightEditorLayer();
   },
 };
 
