@@ -213,9 +213,11 @@ test('Tab, list continuation, the editor menu, the hold of another window and th
   });
 });
 
-// Just below the threshold in CR LF lines, with a lone CR kept as the text area keeps it.
+// Just below the threshold in CR LF lines, long wrapped ones among them, with a lone CR kept as
+// the text area keeps it.
 const GROWING = (() => {
-  const head = `${Array.from({ length: 2000 }, (_, i) => `line ${i} 文档`).join('\n')}\nlone\rcr\n`;
+  const lines = Array.from({ length: 1200 }, (_, i) => (i % 10 ? `line ${i} 文档` : `${i} ${'word '.repeat(80)}`));
+  const head = `${lines.join('\n')}\nlone\rcr\n`;
   return `${head}${'y'.repeat(65536 - 20 - head.length)}`.replace(/\n/g, '\r\n');
 })();
 
@@ -229,36 +231,44 @@ test('an edit that takes a short document to the threshold moves it to the long-
     const text = () => page.evaluate(() => editorView.value);
     const start = await text();
     assert.equal(start.length, 65536 - 20);
-    await page.evaluate(() => {
+    // Where a short line starts, far down.
+    const at = start.indexOf('line 801 ');
+    // The view made, as it is a second after start-up; the caret 200 px below the top of the view.
+    await page.evaluate(() => editorView.prepare());
+    await nextFrames(page);
+    await page.evaluate((p) => {
       editorView.focus();
-      editorView.setSelectionRange(30000, 30005);
-      editorEl.scrollTop = 12000;
-    });
+      editorView.setSelectionRange(p, p + 5);
+      editorEl.scrollTop = editorLineTop(p, 0) - 200;
+    }, at);
     await nextFrames(page);
     // Short of the threshold the text area keeps it.
     await page.keyboard.type('1234');
     assert.equal((await view()).large, false);
+    const caretY = await page.evaluate((p) => editorLineTop(p + 4, 0) - editorEl.scrollTop, at);
     // A paste over the selection (here as the engine inserts it) takes it over: one input moves it.
     const pasted = '粘贴\n的文字'.repeat(4);
     await page.keyboard.insertText(pasted);
-    const moved = `${start.slice(0, 30000)}1234${pasted}${start.slice(30005)}`;
-    assert.deepEqual(await view(), { large: true, area: 0, selection: Array(2).fill(30004 + pasted.length), focus: true, dirty: true });
+    const moved = `${start.slice(0, at)}1234${pasted}${start.slice(at + 5)}`;
+    assert.deepEqual(await view(), { large: true, area: 0, selection: Array(2).fill(at + 4 + pasted.length), focus: true, dirty: true });
     assert.equal(await text(), moved);
-    // The caret stays in view and keys go on where it is.
-    assert.equal(await page.evaluate(() => {
-      const box = editorView.cm.getScrollerElement().getBoundingClientRect();
-      const caret = editorView.cm.cursorCoords(null, 'window');
-      return caret.top >= box.top && caret.bottom <= box.bottom;
-    }), true);
+    // The view shows the same lines: the caret is four lines further down, after the pasted ones,
+    // within a line (the two editors' line heights differ in their last digits, here over 800
+    // lines). Keys go on where it is.
+    const [y, lineHeight] = await page.evaluate(() => [
+      editorView.cm.cursorCoords(null, 'local').top - editorView.scrollTop - parseFloat(getComputedStyle(editorEl).paddingTop),
+      editorLineHeight(),
+    ]);
+    assert.ok(Math.abs(y - (caretY + 4 * lineHeight)) < lineHeight, `caret ${y} px below the top, was ${caretY} px before four lines`);
     await page.keyboard.type('z');
-    assert.equal(await text(), `${start.slice(0, 30000)}1234${pasted}z${start.slice(30005)}`);
+    assert.equal(await text(), `${start.slice(0, at)}1234${pasted}z${start.slice(at + 5)}`);
 
     // Undo takes back the key, then the paste with its selection as it was; the document stays in
     // the long-document editor below the threshold; redo brings the paste back.
     await page.evaluate(() => runEditorCommand('undo'));
     await page.evaluate(() => runEditorCommand('undo'));
-    assert.equal(await text(), `${start.slice(0, 30000)}1234${start.slice(30005)}`);
-    assert.deepEqual((await view()).selection, [30004, 30004]);
+    assert.equal(await text(), `${start.slice(0, at)}1234${start.slice(at + 5)}`);
+    assert.deepEqual((await view()).selection, [at + 4, at + 4]);
     await page.evaluate(() => runEditorCommand('undo'));
     assert.equal((await view()).large, true);
     await page.evaluate(() => runEditorCommand('redo'));

@@ -349,8 +349,9 @@ const editorView = {
     this.areaText = '';
     area.value = '';
     this.showLargeView(true, false);
-    // The lines above the view are estimated until drawn: as one operation, the view settles with
-    // the caret in it.
+    // The region in view stays; the caret comes into it if the edit took it out. Lines not drawn
+    // yet have estimated heights: as one operation, the view settles with the caret in it.
+    if (after.length <= GROWN_MEASURE_CHARS) this.measureAllLines();
     this.cm.operation(() => {
       this.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
       this.cm.scrollTo(null, this.areaScroll);
@@ -360,10 +361,23 @@ const editorView = {
     // The find marks of the text area's layer would show through until the next render.
     if (findQueryActive()) highlightEditorLayer();
   },
+
+  // Every line drawn once measures it. The margin goes back without the refresh that setting it
+  // does, which would forget the heights again.
+  measureAllLines() {
+    const margin = this.cm.getOption('viewportMargin');
+    this.cm.setOption('viewportMargin', Infinity);
+    this.cm.options.viewportMargin = margin;
+  },
 };
 
 // Pixels kept between the caret and the view's edge when a grown document moves.
 const GROWN_CARET_MARGIN = 40;
+
+// Up to this length a grown document's lines are all measured when it moves (some 40 ms at the
+// threshold), so the view shows the very lines the text area showed; after a larger paste the
+// lines above the view keep estimated heights and only the caret's line is sure to be in view.
+const GROWN_MEASURE_CHARS = 2 * LARGE_EDITOR_FROM;
 
 // Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
 // the shortest one.
