@@ -131,8 +131,8 @@ test('a long document in the real engine: typing, saving, undo, keys, selection,
   });
 });
 
-// Three characters short of the threshold, in CR LF lines.
-const SHORT_LINES = Array.from({ length: 3000 }, (_, i) => `第 ${i} 行 text`).join('\n');
+// Three characters short of the threshold, in CR LF lines, long wrapped ones among them.
+const SHORT_LINES = Array.from({ length: 1200 }, (_, i) => (i % 10 ? `第 ${i} 行 text` : `${i} ${'word '.repeat(80)}`)).join('\n');
 const NEARLY = `${SHORT_LINES}\n${'y'.repeat(65536 - 3 - SHORT_LINES.length - 1)}`;
 
 test('a document that typing, a paste or a composition takes to the threshold moves to the long-document editor in the real engine', async (t) => {
@@ -150,6 +150,21 @@ test('a document that typing, a paste or a composition takes to the threshold mo
     assert.deepEqual(probe(await view(program)), grown('abcdefgh'));
     await pressThen(program, ['ctrl+z', 'ctrl+z', 'ctrl+z', 'ctrl+z', 'ctrl+z', 'ctrl+z'], probe, grown('ab'));
     await pressThen(program, 'ctrl+y', (v) => v.large && v.tail.endsWith('abc'), true);
+  });
+
+  await t.test('the view keeps the lines it showed, the caret where it was on screen', async () => {
+    assert.equal(await load(), false);
+    const caretY = await program.eval(`const p = editorView.value.indexOf('第 801 行');
+      editorView.setSelectionRange(p, p);
+      editorEl.scrollTop = editorLineTop(p, 0) - 200;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return editorLineTop(p, 0) - editorEl.scrollTop;`);
+    xdotool('type', '--delay', 20, 'abc');
+    await until('the typed text', async () => (await view(program)).length === NEARLY.length + 3, 10000);
+    const moved = await program.eval(`const cm = editorView.cm;
+      return [editorView.large, cm.cursorCoords(null, 'local').top - editorView.scrollTop - parseFloat(getComputedStyle(editorEl).paddingTop)];`);
+    assert.equal(moved[0], true);
+    assert.ok(Math.abs(moved[1] - caretY) <= 3, `caret ${moved[1]} px below the top, ${caretY} px before`);
   });
 
   await t.test('a paste from the system clipboard moves it with the pasted text as one undo step', async () => {
