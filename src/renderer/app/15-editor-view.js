@@ -374,9 +374,10 @@ const editorView = {
 // Pixels kept between the caret and the view's edge when a grown document moves.
 const GROWN_CARET_MARGIN = 40;
 
-// Up to this length a grown document's lines are all measured when it moves (some 40 ms at the
-// threshold), so the view shows the very lines the text area showed; after a larger paste the
-// lines above the view keep estimated heights and only the caret's line is sure to be in view.
+// Up to this length a grown document's lines are all measured when it moves (once, 110 to 170 ms
+// at the threshold in WebKitGTK, where a key in the text area costs 25 to 40 ms), so the view
+// shows the very lines the text area showed instead of jumping by hundreds of pixels; after a
+// larger paste the lines above the view keep estimated heights and the caret is brought into view.
 const GROWN_MEASURE_CHARS = 2 * LARGE_EDITOR_FROM;
 
 // Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
