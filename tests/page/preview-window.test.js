@@ -158,6 +158,34 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
   });
 });
 
+test('a query changed and the preview edited while its blocks are read: the marks and the count are the last query\'s', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    const typeQuery = (q) => page.evaluate((query) => {
+      const input = document.getElementById('find-input');
+      input.value = query;
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+    }, q);
+    await page.evaluate(() => openFind());
+    await typeQuery('needle 19');
+    // An edit near the top renders again, replacing blocks already read; then the query changes.
+    await page.evaluate(() => {
+      editorView.setSelectionRange(0, 0);
+      insertEditorText('needle 19 needle 199\n\n');
+      renderNow();
+    });
+    await typeQuery('needle 199');
+    await page.waitForFunction(() => findUi.previewQuery === 'needle 199' && !findManyUi.readTimer);
+    const seen = await page.evaluate(() => {
+      markAllPreviewUnits();
+      return [findUi.matches.length, previewHitCount(), [...new Set([...document.querySelectorAll('#preview mark.find-hit')].map((m) => m.textContent))]];
+    });
+    // 199 and 1990-1999 in the document, and the one typed.
+    assert.deepEqual(seen, [12, 12, ['needle 199']]);
+  });
+});
+
 test('the outline lists every heading; a jump to one not in lands it at the top of the view and marks its row', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, longDocument());

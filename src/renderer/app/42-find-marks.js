@@ -197,6 +197,7 @@ function highlightPreview() {
     return;
   }
   findUi.previewQuery = query;
+  findManyUi.centreWhenRead = false;
   countPreviewUnits(query);
   if (manyOccurrences()) markNearView();
   else markAllPreviewUnits();

@@ -92,6 +92,7 @@ function stopReadingPreviewTexts() {
 
 // Reads blocks' texts, and counts the query in them, for about `ms`; whether all are done then.
 function readPreviewTexts(ms) {
+  if (!previewWindowed()) return true;
   const deadline = performance.now() + ms;
   const needle = previewNeedle();
   const kids = findUi.preview.children;
