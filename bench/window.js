@@ -7,7 +7,8 @@
 //               first preview frame painted, to the text area laid out and painted, to the whole
 //               preview built; the longest time the page's main thread was blocked meanwhile
 //               (every window freezes for that long)
-//   memory      PSS of the web process after opening, and its growth over the empty window
+//   memory      PSS of the web process 1 s after opening and once settled (its garbage collected),
+//               and its growth over the empty window
 //   typing      real keys (xdotool) typed in the middle of the text: the engine's own edit of the
 //               text area (key-down to input event) and keystroke to painted frame
 //   bare window process start to the first paint of a bare WebKitGTK window (compositing off,
@@ -35,6 +36,19 @@ const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
 
 function webProcessPssMiB(pid) {
   return webProcesses(pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;
+}
+
+// The web process's PSS once the page has settled: the garbage of opening is collected within
+// seconds of the last work; read each second until it holds within 1 MiB (at most 20 s).
+async function settledPssMiB(pid) {
+  let last = webProcessPssMiB(pid);
+  for (let s = 2; s <= 20; s++) {
+    await sleep(1000);
+    const now = webProcessPssMiB(pid);
+    if (Math.abs(now - last) < 1) return { mib: now, at: s };
+    last = now;
+  }
+  return { mib: last, at: 20 };
 }
 
 // In the page: the longest block of the main thread, and the next painted frame.
@@ -210,7 +224,8 @@ async function measureTyping(program, file) {
         opens.push(await measureOpen(program, file));
         await sleep(1000);
         const after = webProcessPssMiB(program.child.pid);
-        memory.push({ after, growth: after - before });
+        const settled = await settledPssMiB(program.child.pid);
+        memory.push({ after, growth: after - before, settled: settled.mib, settledGrowth: settled.mib - before, settledAt: settled.at });
         typing.push(await measureTyping(program, file));
       } finally {
         await program.stop();
@@ -237,8 +252,11 @@ async function measureTyping(program, file) {
       const each = (key) => opens.map((o) => o[key].toFixed(0)).join(', ');
       console.log(`           runs: text ${each('text')}; painted ${each('painted')}; text area ${each('editor')}; longest block ${each('stall')}`);
     }
-    console.log(`  memory   web process ${mib(pick(memory, 'after'))} after opening (+${mib(pick(memory, 'growth'))}, ` +
-      `${(pick(memory, 'growth') / (Buffer.byteLength(text) / 1048576)).toFixed(1)}× the file)`);
+    const fileMiB = Buffer.byteLength(text) / 1048576;
+    console.log(`  memory   web process ${mib(pick(memory, 'after'))} 1 s after opening (+${mib(pick(memory, 'growth'))}, ` +
+      `${(pick(memory, 'growth') / fileMiB).toFixed(1)}× the file); settled ${mib(pick(memory, 'settled'))} ` +
+      `(+${mib(pick(memory, 'settledGrowth'))}, ${(pick(memory, 'settledGrowth') / fileMiB).toFixed(1)}× the file, ` +
+      `after ${pick(memory, 'settledAt').toFixed(0)} s)`);
     console.log(`  typing   edit (key-down to input) ${ms(pick(typing, 'edit'))}, keystroke to painted ${ms(pick(typing, 'painted'))}`);
   }
   fs.rmSync(dir, { recursive: true, force: true });
