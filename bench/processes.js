@@ -25,4 +25,15 @@ function treePssKiB(pid) {
   return descendants(pid).reduce((sum, p) => sum + pssKiB(p), 0);
 }
 
-module.exports = { processStartMs, descendants, webProcesses, pssKiB, treePssKiB };
+// The anonymous part of PSS in KiB (not shared with other processes mapping the same files);
+// 0 for a process that is gone.
+function anonKiB(pid) {
+  try {
+    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss_Anon:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+module.exports = { processStartMs, descendants, webProcesses, pssKiB, anonKiB, treePssKiB };

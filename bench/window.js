@@ -7,8 +7,8 @@
 //               first preview frame painted, to the text area laid out and painted, to the whole
 //               preview built; the longest time the page's main thread was blocked meanwhile
 //               (every window freezes for that long)
-//   memory      PSS of the web process 1 s after opening and once settled (its garbage collected),
-//               and its growth over the empty window
+//   memory      PSS of the web process 1 s after opening and 10 s after (its garbage collected), its
+//               growth over the empty window, and the growth of its anonymous memory alone
 //   typing      real keys (xdotool) typed in the middle of the text: the engine's own edit of the
 //               text area (key-down to input event) and keystroke to painted frame
 //   bare window process start to the first paint of a bare WebKitGTK window (compositing off,
@@ -21,7 +21,7 @@ const path = require('node:path');
 const { execFileSync, spawn } = require('node:child_process');
 const { Program, makeHome, environment, sleep, until } = require('../tests/e2e/program');
 const { makeLongDocument } = require('./render-long-document.js');
-const { processStartMs, webProcesses, pssKiB } = require('./processes');
+const { processStartMs, webProcesses, pssKiB, anonKiB } = require('./processes');
 
 const RUNS = Number(process.env.RUNS || 3);
 const KEYS = Number(process.env.KEYS || 12);
@@ -38,17 +38,13 @@ function webProcessPssMiB(pid) {
   return webProcesses(pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;
 }
 
-// The web process's PSS once the page has settled: the garbage of opening is collected within
-// seconds of the last work; read each second until it holds within 1 MiB (at most 20 s).
-async function settledPssMiB(pid) {
-  let last = webProcessPssMiB(pid);
-  for (let s = 2; s <= 20; s++) {
-    await sleep(1000);
-    const now = webProcessPssMiB(pid);
-    if (Math.abs(now - last) < 1) return { mib: now, at: s };
-    last = now;
-  }
-  return { mib: last, at: 20 };
+// Memory once the page has settled: the garbage of opening is collected within seconds of the
+// last work (JSC collects on its own schedule, not at once). Beside PSS, the anonymous part
+// alone: the shared file pages' part of PSS moves with whatever else maps the same libraries.
+const SETTLE_MS = 10000;
+
+function webProcessAnonMiB(pid) {
+  return webProcesses(pid).reduce((kib, p) => kib + anonKiB(p), 0) / 1024;
 }
 
 // In the page: the longest block of the main thread, and the next painted frame.
@@ -221,11 +217,14 @@ async function measureTyping(program, file) {
       try {
         await sleep(500);
         const before = webProcessPssMiB(program.child.pid);
+        const anonBefore = webProcessAnonMiB(program.child.pid);
         opens.push(await measureOpen(program, file));
         await sleep(1000);
         const after = webProcessPssMiB(program.child.pid);
-        const settled = await settledPssMiB(program.child.pid);
-        memory.push({ after, growth: after - before, settled: settled.mib, settledGrowth: settled.mib - before, settledAt: settled.at });
+        await sleep(SETTLE_MS - 1000);
+        const settled = webProcessPssMiB(program.child.pid);
+        memory.push({ after, growth: after - before, settled, settledGrowth: settled - before,
+          anonGrowth: webProcessAnonMiB(program.child.pid) - anonBefore });
         typing.push(await measureTyping(program, file));
       } finally {
         await program.stop();
@@ -254,9 +253,9 @@ async function measureTyping(program, file) {
     }
     const fileMiB = Buffer.byteLength(text) / 1048576;
     console.log(`  memory   web process ${mib(pick(memory, 'after'))} 1 s after opening (+${mib(pick(memory, 'growth'))}, ` +
-      `${(pick(memory, 'growth') / fileMiB).toFixed(1)}× the file); settled ${mib(pick(memory, 'settled'))} ` +
-      `(+${mib(pick(memory, 'settledGrowth'))}, ${(pick(memory, 'settledGrowth') / fileMiB).toFixed(1)}× the file, ` +
-      `after ${pick(memory, 'settledAt').toFixed(0)} s)`);
+      `${(pick(memory, 'growth') / fileMiB).toFixed(1)}× the file); ${SETTLE_MS / 1000} s after ${mib(pick(memory, 'settled'))} ` +
+      `(+${mib(pick(memory, 'settledGrowth'))}, ${(pick(memory, 'settledGrowth') / fileMiB).toFixed(1)}× the file; ` +
+      `anonymous +${mib(pick(memory, 'anonGrowth'))}, ${(pick(memory, 'anonGrowth') / fileMiB).toFixed(1)}×)`);
     console.log(`  typing   edit (key-down to input) ${ms(pick(typing, 'edit'))}, keystroke to painted ${ms(pick(typing, 'painted'))}`);
   }
   fs.rmSync(dir, { recursive: true, force: true });
