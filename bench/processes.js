@@ -2,7 +2,7 @@
 // What /proc tells the real-window benchmarks about the program: when a process started,
 // its descendants (the web processes among them), and their memory.
 const fs = require('node:fs');
-const { descendants, webProcesses, pssKiB } = require('../tests/e2e/processes');
+const { descendants, webProcesses, pssKiB, anonKiB } = require('../tests/e2e/processes');
 
 const TICKS = 100; // USER_HZ on Linux
 
@@ -23,17 +23,6 @@ function processStartMs(pid) {
 // Sum of PSS of the process and all its descendants, in KiB.
 function treePssKiB(pid) {
   return descendants(pid).reduce((sum, p) => sum + pssKiB(p), 0);
-}
-
-// The anonymous part of PSS in KiB (not shared with other processes mapping the same files);
-// 0 for a process that is gone.
-function anonKiB(pid) {
-  try {
-    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss_Anon:\s+(\d+) kB/m);
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
 }
 
 module.exports = { processStartMs, descendants, webProcesses, pssKiB, anonKiB, treePssKiB };

@@ -34,18 +34,15 @@ const BARE_WINDOW = process.env.NORVANE_BARE_WINDOW || path.resolve(__dirname, '
 const { median } = require('./median');
 const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
 
-function webProcessPssMiB(pid) {
-  return webProcesses(pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;
+// The web processes' PSS, or another figure of their memory.
+function webProcessMiB(pid, figureKiB = pssKiB) {
+  return webProcesses(pid).reduce((kib, p) => kib + figureKiB(p), 0) / 1024;
 }
 
 // Memory once the page has settled: the garbage of opening is collected within seconds of the
 // last work (JSC collects on its own schedule, not at once). Beside PSS, the anonymous part
 // alone: the shared file pages' part of PSS moves with whatever else maps the same libraries.
 const SETTLE_MS = 10000;
-
-function webProcessAnonMiB(pid) {
-  return webProcesses(pid).reduce((kib, p) => kib + anonKiB(p), 0) / 1024;
-}
 
 // In the page: the longest block of the main thread, and the next painted frame.
 const { WATCH_STALLS, NEXT_PAINT } = require('./page-watch');
@@ -216,15 +213,15 @@ async function measureTyping(program, file) {
       const program = await Program.start();
       try {
         await sleep(500);
-        const before = webProcessPssMiB(program.child.pid);
-        const anonBefore = webProcessAnonMiB(program.child.pid);
+        const before = webProcessMiB(program.child.pid);
+        const anonBefore = webProcessMiB(program.child.pid, anonKiB);
         opens.push(await measureOpen(program, file));
         await sleep(1000);
-        const after = webProcessPssMiB(program.child.pid);
+        const after = webProcessMiB(program.child.pid);
         await sleep(SETTLE_MS - 1000);
-        const settled = webProcessPssMiB(program.child.pid);
+        const settled = webProcessMiB(program.child.pid);
         memory.push({ after, growth: after - before, settled, settledGrowth: settled - before,
-          anonGrowth: webProcessAnonMiB(program.child.pid) - anonBefore });
+          anonGrowth: webProcessMiB(program.child.pid, anonKiB) - anonBefore });
         typing.push(await measureTyping(program, file));
       } finally {
         await program.stop();
