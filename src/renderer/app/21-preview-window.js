@@ -82,7 +82,6 @@ function stubHeight(k) {
   return w.guesses[k];
 }
 
-
 // ---------- Building and updating ----------
 
 // Puts a new long preview in: its first blocks as they are, measured at once, the rest as

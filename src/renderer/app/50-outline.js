@@ -96,7 +96,6 @@ function updateOutline() {
   }
   leaveOutlineWindow();
   body.appendChild(outlineRows(0, outlineItems.length));
-  if (activeHeading >= 0) markActiveHeading(activeHeading, false);
 }
 
 // The rows of the headings [from, to), the active one marked.

@@ -79,10 +79,6 @@ function followOutlineWindow() {
 function setOutlineRows(from, to) {
   const w = outlineWindow;
   const body = outlineUi.body;
-  if (from === w.from && to === w.to) {
-    sizeOutlineSpacers();
-    return;
-  }
   if (to <= w.from || from >= w.to) {
     while (w.top.nextSibling !== w.bottom) w.top.nextSibling.remove();
     body.insertBefore(outlineRows(from, to), w.bottom);
