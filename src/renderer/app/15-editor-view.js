@@ -86,6 +86,9 @@ const editorView = {
       this.area.value = '';
       this.textCache = null;
       this.cm.swapDoc(new CodeMirror.Doc(text));
+      // The view joins its lines with "\n": without a CR in it, that join is the text itself,
+      // and keeping this string spares a second copy of megabytes.
+      if (text.indexOf('\r') < 0) this.textCache = text;
     } else {
       if (this.cm) this.cm.swapDoc(new CodeMirror.Doc(''));
       this.area.value = text;
