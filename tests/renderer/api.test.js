@@ -3,10 +3,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadRenderer } = require('./load-renderer.js');
 
-test('loading the script defines only MD, with exactly render, stats and escapeHtml', () => {
+test('loading the script defines only MD, with exactly render, renderBlocks, stats and escapeHtml', () => {
   const context = loadRenderer();
   assert.deepEqual(Object.keys(context), ['MD']);
-  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'render', 'stats']);
+  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'render', 'renderBlocks', 'stats']);
   assert.ok(Object.isFrozen(context.MD));
 });
 

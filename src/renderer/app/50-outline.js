@@ -59,6 +59,7 @@ function headingItem(h) {
 }
 
 function updateOutline() {
+  const before = outlineItems;
   if (previewWindowed()) {
     outlineUi.places = previewWindowHeadings();
     outlineUi.headings = [];
@@ -69,8 +70,8 @@ function updateOutline() {
     outlineItems = outlineUi.headings.map(headingItem);
   }
   const body = outlineUi.body;
-  body.textContent = '';
   if (!outlineItems.length) {
+    body.textContent = '';
     outlineUi.count.textContent = '0';
     const note = document.createElement('div');
     note.className = 'ol-empty';
@@ -79,21 +80,41 @@ function updateOutline() {
     activeHeading = -1;
     return;
   }
-  outlineUi.count.textContent = String(outlineItems.length);
-  const rows = document.createDocumentFragment();
-  outlineItems.forEach((item, i) => {
-    const row = document.createElement('div');
-    row.className = 'ol-item';
-    row.dataset.index = String(i);
-    row.dataset.level = String(item.level);
-    // Heading text comes from the document: it is shown as text, never read as markup.
-    row.textContent = item.text;
-    row.title = item.text;
-    rows.appendChild(row);
-  });
-  body.appendChild(rows);
+  // A change of the panel's text or of any row makes the engine lay out every row again (tens of
+  // ms per thousand), so what has not changed is left alone.
+  const count = String(outlineItems.length);
+  if (outlineUi.count.textContent !== count) outlineUi.count.textContent = count;
+  // An edit changes a heading or two of thousands: only the rows between the unchanged ones at
+  // either end are made again (a row shows the level and the text; lines are read from the items).
+  const sameRow = (a, b) => a.level === b.level && a.text === b.text;
+  const rowsShown = before.length > 0 && body.children.length === before.length;
+  const shorter = rowsShown ? Math.min(before.length, outlineItems.length) : 0;
+  let p = 0;
+  while (p < shorter && sameRow(before[p], outlineItems[p])) p++;
+  let s = 0;
+  while (s < shorter - p && sameRow(before[before.length - 1 - s], outlineItems[outlineItems.length - 1 - s])) s++;
+  if (!rowsShown) body.textContent = '';
+  for (let i = before.length - s - 1; rowsShown && i >= p; i--) body.children[i].remove();
+  if (p < outlineItems.length - s) {
+    const rows = document.createDocumentFragment();
+    for (let i = p; i < outlineItems.length - s; i++) {
+      const item = outlineItems[i];
+      const row = document.createElement('div');
+      row.className = 'ol-item';
+      row.dataset.index = String(i);
+      row.dataset.level = String(item.level);
+      // Heading text comes from the document: it is shown as text, never read as markup.
+      row.textContent = item.text;
+      row.title = item.text;
+      rows.appendChild(row);
+    }
+    body.insertBefore(rows, body.children[p] || null);
+  }
+  if (before.length !== outlineItems.length) {
+    for (let i = outlineItems.length - s; i < outlineItems.length; i++) body.children[i].dataset.index = String(i);
+  }
   if (activeHeading >= outlineItems.length) activeHeading = -1;
-  else if (activeHeading >= 0) markActiveHeading(activeHeading, false);
+  else if (activeHeading >= 0 && !body.children[activeHeading].classList.contains('active')) markActiveHeading(activeHeading, false);
 }
 
 function markActiveHeading(position, doScroll = true) {
