@@ -137,21 +137,32 @@ function renderInSlices() {
     showRenderError(err, text);
     return;
   }
+  // The blocks, the preview and the outline each get a task of their own: in ten megabytes
+  // reading the editor's text, putting blocks in the windowed preview and the outline's ten
+  // thousand headings each take a frame or two.
+  const later = (step) => {
+    renderTimer = setTimeout(() => {
+      renderTimer = 0;
+      step();
+    }, 0);
+  };
   const slice = () => {
-    renderTimer = 0;
     const until = performance.now() + RENDER_SLICE_MS;
     try {
       if (!runSourceUpdate(job, () => performance.now() < until)) {
-        renderTimer = setTimeout(slice, 0);
+        later(slice);
         return;
       }
     } catch (err) {
       showRenderError(err, text);
       return;
     }
-    showRender(job, text);
+    later(() => {
+      showRenderedBlocks(job, text);
+      later(afterRender);
+    });
   };
-  slice();
+  later(slice);
 }
 
 function renderNow() {
@@ -170,11 +181,15 @@ function renderNow() {
 }
 
 function showRender(job, text) {
+  showRenderedBlocks(job, text);
+  afterRender();
+}
+
+function showRenderedBlocks(job, text) {
   const source = job.source;
   previewSource.now = source;
   showPreviewBlocks(source.blocks, source.htmlLength, job.change);
   showStats(text.length, source.words);
-  afterRender();
 }
 
 function showRenderError(err, text) {

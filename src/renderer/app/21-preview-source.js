@@ -14,7 +14,8 @@ const SOURCE_SPLIT_CHARS = 65536; // text split into lines ahead of the run at f
 const DATA_LINE_ATTR = ' data-line="';
 
 // A source: { text (line breaks as LF), starts (each block's first line), offsets (where that line
-// starts in the text), blocks (each block's HTML), htmlLength (of the blocks joined by LF), words }.
+// starts in the text), blocks (each block's HTML), headed (1 for a block holding headings: those
+// carry line numbers), htmlLength (of the blocks joined by LF), words }.
 
 function sourceText(text) {
   const value = text === undefined || text === null ? '' : String(text);
@@ -198,30 +199,50 @@ function runSourceSlice(job, more) {
   job.offset = offset;
 }
 
+// The new source: the old blocks before the change, the new ones, then the old ones after it with
+// their lines moved (only those holding headings are touched: a pass over every block's HTML cost
+// tens of ms at ten megabytes).
 function finishSourceUpdate(job, oldTo) {
   const { prev, text, shift } = job;
   const from = job.from;
-  const grow = prev ? text.length - prev.text.length : 0;
-  const blocks = prev ? prev.blocks.slice(0, from) : [];
-  const starts = prev ? prev.starts.slice(0, from) : [];
-  const offsets = prev ? prev.offsets.slice(0, from) : [];
-  let htmlLength = 0;
-  for (const html of blocks) htmlLength += html.length;
-  for (let b = 0; b < job.blocks.length; b++) {
-    blocks.push(job.blocks[b]);
-    starts.push(job.starts[b]);
-    offsets.push(job.offsets[b]);
-    htmlLength += job.blocks[b].length;
-  }
+  const added = job.blocks.length;
   const count = prev ? prev.blocks.length : 0;
-  for (let k = oldTo; k < count; k++) {
-    const html = shiftDataLines(prev.blocks[k], shift);
-    blocks.push(html);
-    starts.push(prev.starts[k] + shift);
-    offsets.push(prev.offsets[k] + grow);
-    htmlLength += html.length;
+  const tail = count - oldTo;
+  const n = from + added + tail;
+  const grow = prev ? text.length - prev.text.length : 0;
+  const starts = new Int32Array(n);
+  const offsets = new Int32Array(n);
+  const headed = new Uint8Array(n);
+  // The blocks' length with a line break after each, one too many.
+  let htmlLength = count ? prev.htmlLength + 1 : 0;
+  let blocks;
+  if (prev) {
+    starts.set(prev.starts.subarray(0, from));
+    offsets.set(prev.offsets.subarray(0, from));
+    headed.set(prev.headed.subarray(0, from));
+    headed.set(prev.headed.subarray(oldTo), from + added);
+    for (let k = from; k < oldTo; k++) htmlLength -= prev.blocks[k].length + 1;
+    const moved = prev.blocks.slice(oldTo);
+    for (let k = 0; k < tail; k++) {
+      starts[from + added + k] = prev.starts[oldTo + k] + shift;
+      offsets[from + added + k] = prev.offsets[oldTo + k] + grow;
+      if (shift && headed[from + added + k]) {
+        htmlLength -= moved[k].length;
+        moved[k] = shiftDataLines(moved[k], shift);
+        htmlLength += moved[k].length;
+      }
+    }
+    blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
+  } else {
+    blocks = job.blocks.slice();
   }
-  job.source = { text, starts, offsets, blocks, htmlLength: htmlLength + Math.max(0, blocks.length - 1), words: job.words };
-  job.change = prev ? { before: prev.blocks, from, oldTo, newTo: from + job.blocks.length, shift } : null;
+  for (let b = 0; b < added; b++) {
+    starts[from + b] = job.starts[b];
+    offsets[from + b] = job.offsets[b];
+    headed[from + b] = job.blocks[b].indexOf(DATA_LINE_ATTR) >= 0 ? 1 : 0;
+    htmlLength += job.blocks[b].length + 1;
+  }
+  job.source = { text, starts, offsets, blocks, headed, htmlLength: n ? htmlLength - 1 : 0, words: job.words };
+  job.change = prev ? { before: prev.blocks, from, oldTo, newTo: from + added, shift } : null;
   job.done = true;
 }
