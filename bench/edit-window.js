@@ -2,8 +2,8 @@
 // Edits of a long document in the real window, with real keys: per kind of edit, keystroke to the
 // preview updated and painted, and the longest time the page's main thread was blocked from the
 // key until then (every window of the program waits that long). Kinds: a letter typed inside a
-// paragraph in the middle of the document, Enter there (every heading below moves a line), and a
-// letter typed in the first paragraph.
+// paragraph in the middle of the document, Enter and Backspace there (every heading below moves a
+// line), and a letter typed in the first paragraph.
 // Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5))
 // Uses the test variant (for its control socket): build build/test first; NORVANE_PROGRAM picks
 // another build (a "before" built side by side, run alternately with this one).
@@ -63,7 +63,9 @@ const PREPARE = (at) => `
 
 const KINDS = [
   { name: 'letter in the middle', at: 0.5, key: 'x' },
-  { name: 'Enter in the middle', at: 0.5, key: 'Return' },
+  // Enter and Backspace by turns: each splits or joins a line of the paragraph, so that every key
+  // changes what the preview shows (a second Enter would only add a blank line).
+  { name: 'Enter in the middle', at: 0.5, key: ['Return', 'BackSpace'] },
   { name: 'letter at the top', at: 0, key: 'x' },
 ];
 
@@ -79,8 +81,8 @@ async function measure(file) {
     for (const kind of KINDS) {
       await program.eval(PREPARE(kind.at));
       for (let i = 0; i < KEYS; i++) {
-        execFileSync('xdotool', ['key', '--window', win, kind.key]);
-        await until('the preview to follow the key', async () => (await program.eval('return window.__keys.length')) > i, Number(process.env.WAIT_MS || 120000)).catch(async (e) => { console.error(await program.eval('return [JSON.stringify(window.__key), editorView.value.length]')); throw e; });
+        execFileSync('xdotool', ['key', '--window', win, [].concat(kind.key)[i % [].concat(kind.key).length]]);
+        await until('the preview to follow the key', async () => (await program.eval('return window.__keys.length')) > i, Number(process.env.WAIT_MS || 120000)).catch(async (e) => { console.error(kind.name, i, await program.eval('return [JSON.stringify(window.__key), editorView.value.length, previewSource.now && previewSource.now.text.length]')); throw e; });
         // The next key lands on a quiet page.
         await sleep(1000);
       }

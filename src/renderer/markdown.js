@@ -875,9 +875,9 @@ var MD = (function () {
   // The top-level blocks of `lines` (LF-free lines of a document from its line
   // `base` on), each on its own: `render` of the same lines is their HTML joined
   // by LF. Before each block after the first, `stopAt(i)` is asked with the
-  // block's first line; true ends the run there. Gives the blocks' HTML, their
-  // first lines and the line the run ended at (where the next block would start,
-  // or the number of lines).
+  // index in `lines` of the block's first line; true ends the run there. Gives
+  // the blocks' HTML, their first lines and the line the run ended at (where the
+  // next block would start, or past the last line), both counted from `base`.
   //
   // What the run reads is what lets a caller render only part of a document:
   // the blocks from a line on depend on nothing above it, and every block reads
