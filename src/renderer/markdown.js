@@ -884,7 +884,12 @@ var MD = (function () {
   // no further than the line after the next block's first line (a paragraph
   // looks there for a table's separator line).
   function renderBlocks(lines, base, stopAt) {
-    var blocks = [];
+    // The blocks are joined as `render` joins them and cut apart at the end: the
+    // engine then keeps them as parts of one flat text, as it keeps the whole
+    // render. (Kept as one string each, ten megabytes of blocks left the web
+    // process well over 100 MiB larger.)
+    var all = new Builder();
+    var lengths = [];
     var starts = [];
     var i = 0;
     while (i < lines.length) {
@@ -892,11 +897,20 @@ var MD = (function () {
         i++;
         continue;
       }
-      if (blocks.length && stopAt && stopAt(i)) break;
+      if (lengths.length && stopAt && stopAt(i)) break;
       var out = new Builder();
       starts.push(base + i);
       i = parseBlock(lines, i, base, 0, true, out);
-      blocks.push(out.result());
+      var html = out.result();
+      lengths.push(html.length);
+      all.add(lengths.length > 1 ? '\n' + html : html);
+    }
+    var joined = all.result();
+    joined.indexOf('<'); // joins the pieces: a part of it must not hold them all
+    var blocks = [];
+    for (var k = 0, at = 0; k < lengths.length; k++) {
+      blocks.push(joined.slice(at, at + lengths[k]));
+      at += lengths[k] + 1;
     }
     return { blocks: blocks, starts: starts, end: base + Math.min(i, lines.length) };
   }
