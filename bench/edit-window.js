@@ -81,8 +81,10 @@ async function measure(file) {
     for (const kind of KINDS) {
       await program.eval(PREPARE(kind.at));
       for (let i = 0; i < KEYS; i++) {
-        execFileSync('xdotool', ['key', '--window', win, [].concat(kind.key)[i % [].concat(kind.key).length]]);
-        await until('the preview to follow the key', async () => (await program.eval('return window.__keys.length')) > i, Number(process.env.WAIT_MS || 120000)).catch(async (e) => { console.error(kind.name, i, await program.eval('return [JSON.stringify(window.__key), editorView.value.length, previewSource.now && previewSource.now.text.length]')); throw e; });
+        const names = [].concat(kind.key);
+        execFileSync('xdotool', ['key', '--window', win, names[i % names.length]]);
+        const followed = async () => (await program.eval('return window.__keys.length')) > i;
+        await until('the preview to follow the key', followed, 120000);
         // The next key lands on a quiet page.
         await sleep(1000);
       }

@@ -92,8 +92,9 @@ function shiftDataLines(html, shift) {
 
 // The work of rendering `text` after `prev` (null: nothing rendered yet), to be run in one go or in
 // slices (`runSourceUpdate`). When done, `job.source` is the new source and `job.change` says which
-// blocks changed: of the old blocks `before`, the new [from, newTo) stand where [from, oldTo) stood, and every
-// block after them is the old one with its heading lines moved by `shift` (null: nothing changed).
+// blocks changed (null: unknown, to be compared): of the old blocks `before`, the new
+// [from, newTo) stand where [from, oldTo) stood, and every block after them is the old one with
+// its heading lines moved by `shift`.
 function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   const text = sourceText(rawText);
   const job = { prev, text, done: false, source: null, change: null, words: 0 };
