@@ -2,9 +2,10 @@
  * Markdown renderer of the preview: turns a document's Markdown into safe HTML
  * in this program's own dialect and counts its words and characters.
  *
- * Defines the page-wide object MD with render, stats and escapeHtml; nothing
- * else leaks out of the closure. All raw HTML in a document is escaped, and
- * addresses with a script-running or inline-data scheme are written as "#".
+ * Defines the page-wide object MD with render, renderBlocks, stats and
+ * escapeHtml; nothing else leaks out of the closure. All raw HTML in a document
+ * is escaped, and addresses with a script-running or inline-data scheme are
+ * written as "#".
  *
  * Every rule is a hand-written scan rather than a regular expression: several
  * of the rules (heading tails, fence lines, code spans, unclosed links) make a
@@ -830,34 +831,35 @@ var MD = (function () {
     var i = 0;
     var first = true;
     while (i < lines.length) {
-      var line = lines[i];
-      if (isBlank(line)) {
+      if (isBlank(lines[i])) {
         i++;
         continue;
       }
       if (!first) out.add('\n');
       first = false;
-      var fence = matchFence(line);
-      var h;
-      var quoted;
-      if (fence) {
-        i = fencedCode(lines, i, fence, out);
-      } else if (isThematicBreak(line)) {
-        out.add('<hr>');
-        i++;
-      } else if ((h = matchHeading(line))) {
-        heading(h, base + i, out);
-        i++;
-      } else if ((quoted = quotePrefix(line) >= 0) && nests) {
-        i = blockquote(lines, i, base, depth, out);
-      } else if (!quoted && isTableHeader(lines, i)) {
-        i = table(lines, i, out);
-      } else if (nests && matchItem(line)) {
-        i = parseList(lines, i, base, depth, out);
-      } else {
-        i = paragraph(lines, i, nests, out);
-      }
+      i = parseBlock(lines, i, base, depth, nests, out);
     }
+  }
+
+  // Adds the one block that starts at the non-blank line i; returns the line after it.
+  function parseBlock(lines, i, base, depth, nests, out) {
+    var line = lines[i];
+    var fence = matchFence(line);
+    var h;
+    var quoted;
+    if (fence) return fencedCode(lines, i, fence, out);
+    if (isThematicBreak(line)) {
+      out.add('<hr>');
+      return i + 1;
+    }
+    if ((h = matchHeading(line))) {
+      heading(h, base + i, out);
+      return i + 1;
+    }
+    if ((quoted = quotePrefix(line) >= 0) && nests) return blockquote(lines, i, base, depth, out);
+    if (!quoted && isTableHeader(lines, i)) return table(lines, i, out);
+    if (nests && matchItem(line)) return parseList(lines, i, base, depth, out);
+    return paragraph(lines, i, nests, out);
   }
 
   // ---- Entry point ----
@@ -868,6 +870,49 @@ var MD = (function () {
     var out = new Builder();
     parseBlocks(text.split('\n'), 0, 0, out);
     return out.result();
+  }
+
+  // The top-level blocks of `lines` (LF-free lines of a document from its line
+  // `base` on), each on its own: `render` of the same lines is their HTML joined
+  // by LF. Before each block after the first, `stopAt(i)` is asked with the
+  // index in `lines` of the block's first line; true ends the run there. Gives
+  // the blocks' HTML, their first lines and the line the run ended at (where the
+  // next block would start, or past the last line), both counted from `base`.
+  //
+  // What the run reads is what lets a caller render only part of a document:
+  // the blocks from a line on depend on nothing above it, and every block reads
+  // no further than the line after the next block's first line (a paragraph
+  // looks there for a table's separator line).
+  function renderBlocks(lines, base, stopAt) {
+    // The blocks are joined as `render` joins them and cut apart at the end: the
+    // engine then keeps them as parts of one flat text, as it keeps the whole
+    // render. (Kept as one string each, ten megabytes of blocks left the web
+    // process well over 100 MiB larger.)
+    var all = new Builder();
+    var lengths = [];
+    var starts = [];
+    var i = 0;
+    while (i < lines.length) {
+      if (isBlank(lines[i])) {
+        i++;
+        continue;
+      }
+      if (lengths.length && stopAt && stopAt(i)) break;
+      var out = new Builder();
+      starts.push(base + i);
+      i = parseBlock(lines, i, base, 0, true, out);
+      var html = out.result();
+      lengths.push(html.length);
+      all.add(lengths.length > 1 ? '\n' + html : html);
+    }
+    var joined = all.result();
+    joined.indexOf('<'); // joins the pieces: a part of it must not hold them all
+    var blocks = [];
+    for (var k = 0, at = 0; k < lengths.length; k++) {
+      blocks.push(joined.slice(at, at + lengths[k]));
+      at += lengths[k] + 1;
+    }
+    return { blocks: blocks, starts: starts, end: base + Math.min(i, lines.length) };
   }
 
   // ---- Counts ----
@@ -901,7 +946,7 @@ var MD = (function () {
     return { chars: text.length, words: words };
   }
 
-  return Object.freeze({ render: render, stats: stats, escapeHtml: escapeHtml });
+  return Object.freeze({ render: render, renderBlocks: renderBlocks, stats: stats, escapeHtml: escapeHtml });
 })();
 
 // Node loads the same file for the tests and the benchmark.

@@ -118,7 +118,8 @@ test('loading a text makes it the clean baseline, keeps its ending and puts both
 test('a renderer failure shows its message in place of the preview, and the counts still follow', async () => {
   await withWorkspace({}, async ({ page }) => {
     const seen = await page.evaluate(() => {
-      MD = Object.assign({}, MD, { render() { throw new Error('坏了 <b>&'); } });
+      const broken = () => { throw new Error('坏了 <b>&'); };
+      MD = Object.assign({}, MD, { render: broken, renderBlocks: broken });
       setEditorText('abc def', '\n');
       const p = previewEl.querySelector('p');
       return { html: previewEl.innerHTML, text: p.textContent, colour: getComputedStyle(p).color, words: stWords.textContent };

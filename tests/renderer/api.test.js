@@ -3,10 +3,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadRenderer } = require('./load-renderer.js');
 
-test('loading the script defines only MD, with exactly render, stats and escapeHtml', () => {
+test('loading the script defines only MD, with exactly render, renderBlocks, stats and escapeHtml', () => {
   const context = loadRenderer();
   assert.deepEqual(Object.keys(context), ['MD']);
-  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'render', 'stats']);
+  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'render', 'renderBlocks', 'stats']);
   assert.ok(Object.isFrozen(context.MD));
 });
 
@@ -27,4 +27,18 @@ test('the same text always gives the same HTML', () => {
   const { MD } = loadRenderer();
   const doc = '# t\n\n- a\n- [x] b\n\n| a |\n|:-:|\n| `c` |\n\n```\nx\n```';
   assert.equal(MD.render(doc), MD.render(doc));
+});
+
+test('renderBlocks gives the top-level blocks of render one by one, lines counted from a base, and stops where asked', () => {
+  const { MD } = loadRenderer();
+  const lines = ['', '# a', 'p1', 'p2', '', '- x', '', '> q'];
+  const all = MD.renderBlocks(lines, 10, null);
+  assert.equal(all.blocks.join('\n'), MD.render('\n'.repeat(10) + lines.join('\n')));
+  assert.deepEqual([[...all.starts], all.end], [[11, 12, 15, 17], 18]);
+  const asked = [];
+  const part = MD.renderBlocks(lines, 10, (i) => {
+    asked.push(i);
+    return i === 5;
+  });
+  assert.deepEqual([asked, [...part.starts], part.end, [...part.blocks]], [[2, 5], [11, 12], 15, [...all.blocks].slice(0, 2)]);
 });

@@ -24,9 +24,12 @@ const stChars = document.getElementById('st-chars');
 const stCursor = document.getElementById('st-cursor');
 
 const RENDER_DELAY_MS = 80;
+const RENDER_SLICE_MS = 8; // rendering work per task before the window gets its turn again
 const countFormat = new Intl.NumberFormat();
 let renderTimer = 0;
 let renderFrame = 0;
+// What the preview was last rendered from (21-preview-source.js); null: nothing yet.
+const previewSource = { now: null };
 let workspaceReady = false;
 
 // ---------- Unsaved mark ----------
@@ -106,12 +109,14 @@ function findQueryActive() {
 // A burst of keystrokes renders once, after the last; the keystroke itself never waits,
 // nor does the frame that shows it: the delay starts from that frame. (In a document of
 // megabytes that frame comes later than the delay after an edit, and a render counted from
-// the key held the typed character off the screen for seconds.)
+// the key held the typed character off the screen for seconds.) Only the blocks around the
+// change are rendered again (21-preview-source.js), in slices short enough to keep every
+// window responsive when that is much; a key pressed meanwhile starts it over.
 function scheduleRender() {
   cancelPendingRender();
   renderFrame = requestAnimationFrame(() => {
     renderFrame = 0;
-    renderTimer = setTimeout(renderNow, RENDER_DELAY_MS);
+    renderTimer = setTimeout(renderInSlices, RENDER_DELAY_MS);
   });
 }
 
@@ -122,19 +127,80 @@ function cancelPendingRender() {
   renderTimer = 0;
 }
 
+function renderInSlices() {
+  renderTimer = 0;
+  const text = editorView.value;
+  let job = null;
+  try {
+    job = startSourceUpdate(previewSource.now, text);
+  } catch (err) {
+    showRenderError(err, text);
+    return;
+  }
+  // The blocks, the preview and the outline each get a task of their own: in ten megabytes
+  // reading the editor's text, putting blocks in the windowed preview and the outline's ten
+  // thousand headings each take a frame or two.
+  const later = (step) => {
+    renderTimer = setTimeout(() => {
+      renderTimer = 0;
+      step();
+    }, 0);
+  };
+  const slice = () => {
+    const until = performance.now() + RENDER_SLICE_MS;
+    try {
+      if (!runSourceUpdate(job, () => performance.now() < until)) {
+        later(slice);
+        return;
+      }
+    } catch (err) {
+      showRenderError(err, text);
+      return;
+    }
+    later(() => {
+      showRenderedBlocks(job, text);
+      later(afterRender);
+    });
+  };
+  later(slice);
+}
+
 function renderNow() {
   // A render of the current text makes a pending one pointless.
   cancelPendingRender();
   const text = editorView.value;
-  let html = null;
+  let job = null;
   try {
-    html = MD.render(text);
+    job = startSourceUpdate(previewSource.now, text);
+    runSourceUpdate(job);
   } catch (err) {
-    const why = err && err.message !== undefined ? err.message : err;
-    replaceWholePreview('<p style="color:#d14343">渲染出错：' + MD.escapeHtml(String(why)) + '</p>', null);
+    showRenderError(err, text);
+    return;
   }
-  if (html !== null) showPreviewHtml(html);
+  showRender(job, text);
+}
+
+function showRender(job, text) {
+  showRenderedBlocks(job, text);
+  afterRender();
+}
+
+function showRenderedBlocks(job, text) {
+  const source = job.source;
+  previewSource.now = source;
+  showPreviewBlocks(source.blocks, source.htmlLength, job.change);
+  showStats(text.length, source.words);
+}
+
+function showRenderError(err, text) {
+  previewSource.now = null;
+  const why = err && err.message !== undefined ? err.message : err;
+  replaceWholePreview('<p style="color:#d14343">渲染出错：' + MD.escapeHtml(String(why)) + '</p>', null);
   updateStats(text);
+  afterRender();
+}
+
+function afterRender() {
   updateOutline();
   // The new preview content has lost the find marks.
   if (findQueryActive()) {
@@ -147,8 +213,12 @@ function renderNow() {
 
 function updateStats(text) {
   const s = MD.stats(text === undefined ? editorView.value : text);
-  stWords.textContent = countFormat.format(s.words) + ' 字';
-  stChars.textContent = countFormat.format(s.chars) + ' 字符';
+  showStats(s.chars, s.words);
+}
+
+function showStats(chars, words) {
+  stWords.textContent = countFormat.format(words) + ' 字';
+  stChars.textContent = countFormat.format(chars) + ' 字符';
 }
 
 // Line and column of the selection's start, counted in UTF-16 units.

@@ -1,4 +1,4 @@
-// Preview update: puts a render's HTML into the preview, replacing only the top-level blocks that changed.
+// Preview update: puts a render's top-level blocks into the preview, replacing only those that changed.
 
 // Laying out a whole new preview costs far more than rendering the Markdown, and
 // a keystroke changes one block; so the preview keeps every block that is still
@@ -10,47 +10,6 @@ const previewShown = {
   blocks: null, // HTML of each top-level block now in the preview, or null: unknown
   edges: null, // the first and last block element, to notice a preview changed by others
 };
-
-// The renderer's output is a run of top-level elements joined by line breaks; its
-// text and attribute values never hold a raw "<" or ">". Anything else gives
-// null and the caller replaces the whole preview.
-function splitTopLevelBlocks(html) {
-  const blocks = [];
-  let depth = 0;
-  let start = 0;
-  let i = 0;
-  while (i < html.length) {
-    const lt = html.indexOf('<', i);
-    if (lt < 0 || (depth === 0 && lt !== i)) return null;
-    const gt = html.indexOf('>', lt);
-    if (gt < 0) return null;
-    if (html.charCodeAt(lt + 1) === 47) depth--;
-    else if (!isVoidTag(html, lt + 1)) depth++;
-    if (depth < 0) return null;
-    i = gt + 1;
-    if (depth === 0) {
-      blocks.push(html.slice(start, i));
-      if (i < html.length) {
-        if (html.charCodeAt(i) !== 10) return null;
-        i++;
-      }
-      start = i;
-    }
-  }
-  return depth === 0 && start === html.length ? blocks : null;
-}
-
-// The renderer's elements without an end tag: br, hr, img and input.
-function isVoidTag(html, at) {
-  const c = html.charCodeAt(at);
-  const endsAt = (n) => {
-    const after = html.charCodeAt(at + n);
-    return after === 62 || after === 32 || after === 47;
-  };
-  if (c === 98 || c === 104) return html.charCodeAt(at + 1) === 114 && endsAt(2); // br, hr
-  if (c !== 105) return false;
-  return (html.startsWith('mg', at + 1) && endsAt(3)) || (html.startsWith('nput', at + 1) && endsAt(5));
-}
 
 function replaceWholePreview(html, blocks) {
   stopPreviewFill();
@@ -80,20 +39,21 @@ function renumberHeadings(el, html) {
   });
 }
 
-function showPreviewHtml(html) {
-  const blocks = splitTopLevelBlocks(html);
+// `blocks`: the render's top-level blocks, `htmlLength` their length joined by line breaks; `change`
+// (or null) tells which of them differ from the blocks of the render before (21-preview-source.js).
+function showPreviewBlocks(blocks, htmlLength, change) {
   // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
   stopPreviewFill();
   const old = previewShown.blocks;
   // A very long preview keeps only the blocks near the view (21-preview-window.js).
-  const windowed = Boolean(blocks) && html.length > WINDOW_FROM_CHARS;
-  if (!blocks || !previewStillShows(old) || windowed !== previewWindowed()) {
+  const windowed = htmlLength > WINDOW_FROM_CHARS;
+  if (!previewStillShows(old) || windowed !== previewWindowed()) {
     leaveWindowedPreview();
     if (windowed) {
       previewEl.textContent = '';
       showWindowedPreview(blocks);
-    } else if (!blocks || html.length <= previewFillFrom()) {
-      replaceWholePreview(html, blocks);
+    } else if (htmlLength <= previewFillFrom()) {
+      replaceWholePreview(blocks.join('\n'), blocks);
     } else {
       previewEl.textContent = '';
       fillPreviewFrom(blocks, 0);
@@ -104,8 +64,16 @@ function showPreviewHtml(html) {
   const same = (k, j) => old[k] === blocks[j] || (sameBesideLines(old[k], blocks[j]) && (renumberHeadings(elements[k], blocks[j]), true));
   const shorter = Math.min(old.length, blocks.length);
   let p = 0;
-  while (p < shorter && same(p, p)) p++;
   let s = 0;
+  let scanned = shorter;
+  if (change && change.before === old) {
+    // Only the blocks the source rendered again need a look; those after them moved their heading lines.
+    p = change.from;
+    s = old.length - change.oldTo;
+    if (change.shift) moveHeadingLines(old, blocks, change.oldTo, change.newTo, change.shift);
+    scanned = Math.min(change.oldTo, change.newTo);
+  }
+  while (p < scanned && same(p, p)) p++;
   while (s < shorter - p && same(old.length - 1 - s, blocks.length - 1 - s)) s++;
   const oldEnd = old.length - s;
   const newEnd = blocks.length - s;
@@ -143,4 +111,18 @@ function showPreviewHtml(html) {
   }
   previewShown.blocks = blocks;
   previewShown.edges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+}
+
+// The kept blocks from `oldFrom` on (at `newFrom` now) moved their heading lines by `shift`: those
+// in the DOM get the new numbers, and a windowed preview's outline items of them move along.
+function moveHeadingLines(old, blocks, oldFrom, newFrom, shift) {
+  const windowed = previewWindowed();
+  const elements = previewEl.children;
+  const known = previewWindow.headings;
+  for (let k = oldFrom, j = newFrom; k < old.length; k++, j++) {
+    if (old[k] === blocks[j]) continue;
+    if (!windowed || previewWindow.real[k]) renumberHeadings(elements[k], blocks[j]);
+    const items = windowed && known.get(old[k]);
+    if (items) known.set(blocks[j], items.map((item) => ({ ...item, line: item.line + shift })));
+  }
 }

@@ -46,11 +46,14 @@ function previewWindowHeadings() {
   const known = previewWindow.headings;
   const now = new Map();
   const blocks = previewShown.blocks;
+  // The source of the render knows which blocks hold headings (a test of every block took tens of ms).
+  const source = previewSource.now;
+  const headed = source && source.blocks === blocks ? source.headed : null;
   const withHeadings = [];
   const unknown = [];
   for (let k = 0; k < blocks.length; k++) {
     const html = blocks[k];
-    if (!HEADING_TAG.test(html)) continue;
+    if (headed ? !headed[k] : !HEADING_TAG.test(html)) continue;
     withHeadings.push(k);
     const items = known.get(html);
     if (items) now.set(html, items);

@@ -65,6 +65,7 @@ function headingItem(h) {
 }
 
 function updateOutline() {
+  const before = outlineItems;
   if (previewWindowed()) {
     outlineUi.places = previewWindowHeadings();
     outlineUi.headings = [];
@@ -75,10 +76,9 @@ function updateOutline() {
     outlineItems = outlineUi.headings.map(headingItem);
   }
   const body = outlineUi.body;
-  const scrollTop = body.scrollTop;
-  body.textContent = '';
   if (!outlineItems.length) {
     leaveOutlineWindow();
+    body.textContent = '';
     outlineUi.count.textContent = '0';
     const note = document.createElement('div');
     note.className = 'ol-empty';
@@ -87,15 +87,37 @@ function updateOutline() {
     activeHeading = -1;
     return;
   }
-  outlineUi.count.textContent = String(outlineItems.length);
+  // A change of the panel's text or of any row makes the engine lay out every row again (tens of
+  // ms per thousand), so what has not changed is left alone.
+  const count = String(outlineItems.length);
+  if (outlineUi.count.textContent !== count) outlineUi.count.textContent = count;
   if (activeHeading >= outlineItems.length) activeHeading = -1;
   // A long outline keeps only the rows near its view (51-outline-window.js).
   if (outlineItems.length >= outlineUi.windowFrom) {
+    const scrollTop = body.scrollTop;
+    body.textContent = '';
     showOutlineWindow(scrollTop);
     return;
   }
+  // An edit changes a heading or two of thousands: only the rows between the unchanged ones at
+  // either end are made again (a row shows the level and the text; lines are read from the items).
+  const sameRow = (a, b) => a.level === b.level && a.text === b.text;
+  const rowsShown = !outlineWindow.on && before.length > 0 && body.children.length === before.length;
   leaveOutlineWindow();
-  body.appendChild(outlineRows(0, outlineItems.length));
+  const shorter = rowsShown ? Math.min(before.length, outlineItems.length) : 0;
+  let p = 0;
+  while (p < shorter && sameRow(before[p], outlineItems[p])) p++;
+  let s = 0;
+  while (s < shorter - p && sameRow(before[before.length - 1 - s], outlineItems[outlineItems.length - 1 - s])) s++;
+  if (!rowsShown) body.textContent = '';
+  for (let i = before.length - s - 1; rowsShown && i >= p; i--) body.children[i].remove();
+  if (p < outlineItems.length - s) body.insertBefore(outlineRows(p, outlineItems.length - s), body.children[p] || null);
+  if (before.length !== outlineItems.length) {
+    for (let i = outlineItems.length - s; i < outlineItems.length; i++) body.children[i].dataset.index = String(i);
+  }
+  // New rows come marked; a kept row may still carry the mark from its old place.
+  const made = p < outlineItems.length - s;
+  if (activeHeading >= 0 && (made || !body.children[activeHeading].classList.contains('active'))) markActiveHeading(activeHeading, false);
 }
 
 // The rows of the headings [from, to), the active one marked.

@@ -1,0 +1,122 @@
+'use strict';
+// Edits of a long document in the real window, with real keys: per kind of edit, keystroke to the
+// preview updated and painted, and the longest time the page's main thread was blocked from the
+// key until then (every window of the program waits that long). Kinds: a letter typed inside a
+// paragraph in the middle of the document, Enter and Backspace there (every heading below moves a
+// line), and a letter typed in the first paragraph.
+// Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5))
+// Uses the test variant (for its control socket): build build/test first; NORVANE_PROGRAM picks
+// another build (a "before" built side by side, run alternately with this one).
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { Program, sleep, until, windowsTitled } = require('../tests/e2e/program');
+const { makeLongDocument } = require('./render-long-document.js');
+const { median } = require('./median');
+const { NEXT_PAINT } = require('./page-watch');
+
+const RUNS = Number(process.env.RUNS || 1);
+const KEYS = Number(process.env.KEYS || 5);
+const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const SIZES = SIZES_KB.length ? SIZES_KB : [1024, 10240];
+
+// In the page: the caret goes to the fourth character of the first paragraph at or after `at`
+// (a fraction of the text); each key then records key-down, the first change of the preview after
+// it, the frame painted after that change, and the longest gap between 10 ms heartbeats meanwhile.
+const PREPARE = (at) => `
+  const e = editorView;
+  const text = e.value;
+  let p = Math.floor(text.length * ${at});
+  for (;;) {
+    p = text.indexOf('\\n\\n', p) + 2;
+    if (/[a-z]/.test(text.charAt(p))) break;
+  }
+  e.focus({ preventScroll: true });
+  e.setSelectionRange(p + 3, p + 3);
+  window.__keys = [];
+  window.__key = null;
+  if (!window.__editWatch) {
+    window.__editWatch = true;
+    window.addEventListener('keydown', (ev) => {
+      window.__key = { down: ev.timeStamp, stall: 0, last: performance.now() };
+    }, true);
+    setInterval(() => {
+      const k = window.__key;
+      if (!k || k.shown) return;
+      const now = performance.now();
+      k.stall = Math.max(k.stall, now - k.last);
+      k.last = now;
+    }, 10);
+    new MutationObserver(() => {
+      const k = window.__key;
+      if (!k || k.changed) return;
+      k.changed = performance.now();
+      requestAnimationFrame(() => setTimeout(() => {
+        k.shown = performance.now();
+        k.stall = Math.max(k.stall, k.shown - k.last);
+        window.__keys.push(k);
+      }, 0));
+    }).observe(document.getElementById('preview'), { childList: true, subtree: true, characterData: true, attributes: true });
+  }
+  await ${NEXT_PAINT};`;
+
+const KINDS = [
+  { name: 'letter in the middle', at: 0.5, key: 'x' },
+  // Enter and Backspace by turns: each splits or joins a line of the paragraph, so that every key
+  // changes what the preview shows (a second Enter would only add a blank line).
+  { name: 'Enter in the middle', at: 0.5, key: ['Return', 'BackSpace'] },
+  { name: 'letter at the top', at: 0, key: 'x' },
+];
+
+async function measure(file) {
+  const program = await Program.start();
+  try {
+    await program.eval(`await doOpenPath(${JSON.stringify(file)}); await previewSettled(); await ${NEXT_PAINT};`);
+    await sleep(1500);
+    const title = `${path.basename(file)} — Norvane Markdown`;
+    const [win] = await until('the window', () => windowsTitled(title).length === 1 && windowsTitled(title));
+    execFileSync('xdotool', ['windowfocus', '--sync', win]);
+    const results = {};
+    for (const kind of KINDS) {
+      await program.eval(PREPARE(kind.at));
+      for (let i = 0; i < KEYS; i++) {
+        const names = [].concat(kind.key);
+        execFileSync('xdotool', ['key', '--window', win, names[i % names.length]]);
+        const followed = async () => (await program.eval('return window.__keys.length')) > i;
+        await until('the preview to follow the key', followed, 120000);
+        // The next key lands on a quiet page.
+        await sleep(1000);
+      }
+      const keys = await program.eval('return window.__keys');
+      results[kind.name] = {
+        shown: median(keys.map((k) => k.shown - k.down)),
+        stall: median(keys.map((k) => k.stall)),
+      };
+    }
+    return results;
+  } finally {
+    await program.stop();
+  }
+}
+
+(async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norvane-bench-'));
+  const ms = (x) => `${Math.round(x)} ms`;
+  for (const kb of SIZES) {
+    const file = path.join(dir, `edit-${kb}k.md`);
+    fs.writeFileSync(file, makeLongDocument(kb * 1024));
+    const runs = [];
+    for (let r = 0; r < RUNS; r++) runs.push(await measure(file));
+    console.log(`\n${kb} KB, ${RUNS} run(s) of ${KEYS} keys, medians:`);
+    for (const { name } of KINDS) {
+      const each = (key) => runs.map((x) => ms(x[name][key])).join(', ');
+      console.log(`  ${name.padEnd(22)} keystroke to preview painted ${ms(median(runs.map((x) => x[name].shown)))}, ` +
+        `longest block ${ms(median(runs.map((x) => x[name].stall)))}` + (RUNS > 1 ? `  (runs: ${each('shown')}; ${each('stall')})` : ''));
+    }
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});

@@ -1,0 +1,249 @@
+// Preview source: the last rendered text kept as its top-level blocks, and an edited text rendered
+// again only from the block before the change to the first block after it that stays the same.
+
+// Rendering ten megabytes takes most of a second, and a keystroke changes a block or two. The
+// renderer's blocks from a line on depend only on the lines from there (MD.renderBlocks), and a
+// block reads at most one line past the next block's first line. So the blocks whose reads end
+// before the first changed line stay as they are, and once the new text's run of blocks reaches a
+// line after the change where the old text also had a block start, every block from there on is the
+// old one with its heading line numbers moved. Nothing else reaches across blocks in this dialect
+// (links carry their address; there are no definitions elsewhere in the text), so the joined blocks
+// are exactly `MD.render` of the whole text.
+
+const SOURCE_SPLIT_CHARS = 65536; // text split into lines ahead of the run at first; it doubles when short
+const DATA_LINE_ATTR = ' data-line="';
+
+// A source: { text (line breaks as LF), starts (each block's first line), offsets (where that line
+// starts in the text), blocks (each block's HTML), headed (1 for a block holding headings: those
+// carry line numbers), htmlLength (of the blocks joined by LF), words }.
+
+function sourceText(text) {
+  const value = text === undefined || text === null ? '' : String(text);
+  return value.indexOf('\r') < 0 ? value : value.replace(/\r\n?/g, '\n');
+}
+
+function countBreaks(text, from, to) {
+  let n = 0;
+  for (let i = text.indexOf('\n', from); i >= 0 && i < to; i = text.indexOf('\n', i + 1)) n++;
+  return n;
+}
+
+// The index of the last entry of the sorted `list` at or below `value` (-1: none).
+function lastAtOrBelow(list, value) {
+  let lo = 0;
+  let hi = list.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid] <= value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo - 1;
+}
+
+// Common head and tail of two texts, compared a piece at a time (each comparison is the engine's
+// own); the tail never overlaps the head.
+function commonEnds(a, b) {
+  const most = Math.min(a.length, b.length);
+  let head = 0;
+  for (let step = 4096; head < most;) {
+    const n = Math.min(step, most - head);
+    if (a.startsWith(b.slice(head, head + n), head)) {
+      head += n;
+      step *= 2;
+    } else if (n > 16) {
+      step = n >> 2;
+    } else {
+      while (head < most && a.charCodeAt(head) === b.charCodeAt(head)) head++;
+      break;
+    }
+  }
+  const room = most - head;
+  let tail = 0;
+  for (let step = 4096; tail < room;) {
+    const n = Math.min(step, room - tail);
+    if (a.endsWith(b.slice(b.length - tail - n, b.length - tail), a.length - tail)) {
+      tail += n;
+      step *= 2;
+    } else if (n > 16) {
+      step = n >> 2;
+    } else {
+      while (tail < room && a.charCodeAt(a.length - 1 - tail) === b.charCodeAt(b.length - 1 - tail)) tail++;
+      break;
+    }
+  }
+  return { head, tail };
+}
+
+// The heading line numbers of a block moved by `shift` lines (a scan by hand: a replace with a
+// function per match cost tens of ms over the ten thousand headings of ten megabytes).
+function shiftDataLines(html, shift) {
+  let at = shift ? html.indexOf(DATA_LINE_ATTR) : -1;
+  if (at < 0) return html;
+  let out = '';
+  let last = 0;
+  for (; at >= 0; at = html.indexOf(DATA_LINE_ATTR, last)) {
+    const digits = at + DATA_LINE_ATTR.length;
+    const end = html.indexOf('"', digits);
+    out += html.slice(last, digits) + (Number(html.slice(digits, end)) + shift);
+    last = end;
+  }
+  return out + html.slice(last);
+}
+
+// The work of rendering `text` after `prev` (null: nothing rendered yet), to be run in one go or in
+// slices (`runSourceUpdate`). When done, `job.source` is the new source and `job.change` says which
+// blocks changed (null: unknown, to be compared): of the old blocks `before`, the new
+// [from, newTo) stand where [from, oldTo) stood, and every block after them is the old one with
+// its heading lines moved by `shift`.
+function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
+  const text = sourceText(rawText);
+  const job = { prev, text, done: false, source: null, change: null, words: 0 };
+  if (prev && prev.text === text) {
+    job.done = true;
+    job.source = prev;
+    return job;
+  }
+  const old = prev ? prev.text : '';
+  const { head, tail } = prev ? commonEnds(old, text) : { head: 0, tail: 0 };
+  const grow = text.length - old.length;
+  // The first changed line, and the first line of the new text after the change (`safe`): from
+  // there on the lines of both texts are the same, `shift` lines apart.
+  const k0 = prev ? lastAtOrBelow(prev.offsets, head) : -1;
+  const changedLine = k0 < 0 ? countBreaks(old, 0, head) : prev.starts[k0] + countBreaks(old, prev.offsets[k0], head);
+  const breakAfter = text.indexOf('\n', text.length - tail);
+  const safeEnd = breakAfter < 0 ? text.length : breakAfter;
+  job.shift = countBreaks(text, head, text.length - tail) - countBreaks(old, head, old.length - tail);
+  job.safe = breakAfter < 0 ? Infinity : changedLine + countBreaks(text, head, breakAfter + 1);
+  // Blocks before the last one starting two lines or more above the change read none of it.
+  const from = prev ? lastAtOrBelow(prev.starts, changedLine - 2) : -1;
+  const lineStart = head === 0 ? 0 : old.lastIndexOf('\n', head - 1) + 1;
+  job.from = Math.max(0, from);
+  job.line = from < 0 ? 0 : prev.starts[from];
+  job.offset = from < 0 ? 0 : prev.offsets[from];
+  job.blocks = [];
+  job.starts = [];
+  job.offsets = [];
+  job.split = Math.max(splitChars, 2 * (safeEnd - job.offset));
+  // Words: the changed lines counted again (a line break ends every word).
+  const oldEnd = breakAfter < 0 ? old.length : breakAfter - grow;
+  job.words = prev
+    ? prev.words - MD.stats(old.slice(lineStart, oldEnd)).words + MD.stats(text.slice(lineStart, safeEnd)).words
+    : MD.stats(text).words;
+  return job;
+}
+
+// Renders blocks of the job until it is done or `more()` says to stop; returns whether it is done.
+function runSourceUpdate(job, more) {
+  while (!job.done) {
+    if (more && !more()) return false;
+    runSourceSlice(job, more);
+  }
+  return true;
+}
+
+// One run of the renderer over the lines split ahead from where the job stands.
+function runSourceSlice(job, more) {
+  const { text, prev } = job;
+  const cut = text.indexOf('\n', job.offset + job.split);
+  const atEnd = cut < 0;
+  const lines = text.slice(job.offset, atEnd ? text.length : cut).split('\n');
+  let sync = -1;
+  let stop = -1; // the line (in `lines`) the run stopped before
+  let paused = false;
+  const run = MD.renderBlocks(lines, job.line, (i) => {
+    // Past the lines split ahead, the blocks before might have read lines that are not there.
+    if (!atEnd && i + 1 >= lines.length) {
+      stop = i;
+      return true;
+    }
+    const line = job.line + i;
+    if (prev && line >= job.safe) {
+      const k = lastAtOrBelow(prev.starts, line - job.shift);
+      if (k >= 0 && prev.starts[k] === line - job.shift) {
+        sync = k;
+        return true;
+      }
+    }
+    if (more && !more()) {
+      stop = i;
+      paused = true;
+      return true;
+    }
+    return false;
+  });
+  const count = run.blocks.length;
+  // A block counts only when the line after the next block's first line was there to read.
+  let kept = count;
+  if (!atEnd && sync < 0 && !paused) {
+    kept = 0;
+    while (kept < count && (kept + 1 < count ? run.starts[kept + 1] - job.line : stop < 0 ? Infinity : stop) + 1 < lines.length) kept++;
+  }
+  let offset = job.offset;
+  let line = job.line;
+  const advance = (to) => {
+    for (; line < to; line++) offset += lines[line - job.line].length + 1;
+  };
+  for (let b = 0; b < kept; b++) {
+    advance(run.starts[b]);
+    job.blocks.push(run.blocks[b]);
+    job.starts.push(run.starts[b]);
+    job.offsets.push(offset);
+  }
+  if (sync >= 0 || (atEnd && !paused)) {
+    finishSourceUpdate(job, sync >= 0 ? sync : prev ? prev.blocks.length : 0);
+    return;
+  }
+  // Paused, or short of lines: the job goes on from the first block not kept.
+  if (kept === 0 && !paused) job.split *= 2;
+  advance(kept < count ? run.starts[kept] : paused ? job.line + stop : run.end);
+  job.line = line;
+  job.offset = offset;
+}
+
+// The new source: the old blocks before the change, the new ones, then the old ones after it with
+// their lines moved (only those holding headings are touched: a pass over every block's HTML cost
+// tens of ms at ten megabytes).
+function finishSourceUpdate(job, oldTo) {
+  const { prev, text, shift } = job;
+  const from = job.from;
+  const added = job.blocks.length;
+  const count = prev ? prev.blocks.length : 0;
+  const tail = count - oldTo;
+  const n = from + added + tail;
+  const grow = prev ? text.length - prev.text.length : 0;
+  const starts = new Int32Array(n);
+  const offsets = new Int32Array(n);
+  const headed = new Uint8Array(n);
+  // The blocks' length with a line break after each, one too many.
+  let htmlLength = count ? prev.htmlLength + 1 : 0;
+  let blocks;
+  if (prev) {
+    starts.set(prev.starts.subarray(0, from));
+    offsets.set(prev.offsets.subarray(0, from));
+    headed.set(prev.headed.subarray(0, from));
+    headed.set(prev.headed.subarray(oldTo), from + added);
+    for (let k = from; k < oldTo; k++) htmlLength -= prev.blocks[k].length + 1;
+    const moved = prev.blocks.slice(oldTo);
+    for (let k = 0; k < tail; k++) {
+      starts[from + added + k] = prev.starts[oldTo + k] + shift;
+      offsets[from + added + k] = prev.offsets[oldTo + k] + grow;
+      if (shift && headed[from + added + k]) {
+        htmlLength -= moved[k].length;
+        moved[k] = shiftDataLines(moved[k], shift);
+        htmlLength += moved[k].length;
+      }
+    }
+    blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
+  } else {
+    blocks = job.blocks.slice();
+  }
+  for (let b = 0; b < added; b++) {
+    starts[from + b] = job.starts[b];
+    offsets[from + b] = job.offsets[b];
+    headed[from + b] = job.blocks[b].indexOf(DATA_LINE_ATTR) >= 0 ? 1 : 0;
+    htmlLength += job.blocks[b].length + 1;
+  }
+  job.source = { text, starts, offsets, blocks, headed, htmlLength: n ? htmlLength - 1 : 0, words: job.words };
+  job.change = prev ? { before: prev.blocks, from, oldTo, newTo: from + added, shift } : null;
+  job.done = true;
+}

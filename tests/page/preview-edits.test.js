@@ -1,0 +1,132 @@
+// After an edit the preview renders again only the blocks around it, in short slices: whatever the
+// edit, the preview, its outline and the counts are then exactly what a fresh whole render gives,
+// in a preview held whole and in a long one that keeps only the blocks near the view.
+'use strict';
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { useBrowser } = require('./harness');
+const { withPanes } = require('./panes-fixture');
+const { longDocument } = require('../long-markdown');
+
+const session = useBrowser();
+
+const fixture = (filler) => [
+  '# Title', '', 'intro with a [ref] far from its definition', 'second line of the intro', '',
+  '- item one', '- item two', '', '> quote one', '> quote two', '', '## Middle', '',
+  'para A', 'para B', '', '| a | b |', '|---|---|', '| 1 | 2 |', '', filler, '',
+  '## End', '', 'the last paragraph', '',
+].join('\n');
+
+// Each edit: the text to find (its first occurrence) and what takes its place.
+const EDITS = [
+  ['inside a paragraph', 'para A', 'para A, longer'],
+  ['a paragraph split in two', 'para A, longer\npara B', 'para A, longer\n\npara B'],
+  ['two paragraphs joined', 'para A, longer\n\npara B', 'para A, longer\npara B'],
+  ['a line that turns the one above into a table header', 'para B\n', 'para B\nx | y\n--|--\n'],
+  ['a fenced code block opened and left open', '## Middle\n', '```js\n## Middle\n'],
+  ['the fence closed further down', 'para B\n', 'para B\n```\n'],
+  ['the fence removed again', '```js\n## Middle', '## Middle'],
+  ['a link reference definition far from its use', '## End\n', '[ref]: https://example.com/\n\n## End\n'],
+  ['a list item and a continuation line added', '- item two\n', '- item two\n  more of two\n- item three\n'],
+  ['a blockquote continued', '> quote two\n', '> quote two\n> quote three\n'],
+  ['a heading renamed and demoted', '## Middle', '### Middle renamed'],
+  ['lines added at the top move every heading', '# Title\n', '# New top\n\nnew intro\n\n# Title\n'],
+  ['a heading removed', '## End\n', ''],
+  ['the last character removed', 'the last paragraph\n', 'the last paragraph'],
+  ['typed at the very end', 'the last paragraph', 'the last paragraph and more'],
+];
+
+// Applies an edit as typing does (the editor's own input, a render after the pause) and waits for
+// the preview to follow it.
+const applyEdit = (page, [, from, to]) => page.evaluate(async ([a, b]) => {
+  const at = editorView.value.indexOf(a);
+  if (at < 0) throw new Error(`not in the text: ${a}`);
+  editorView.setSelectionRange(at, at + a.length);
+  editorView.insertText(b);
+  if (!editorView.large) editorView.area.dispatchEvent(new Event('input'));
+  while (renderFrame || renderTimer || !previewSource.now || previewSource.now.text !== editorView.value) {
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+}, [from, to]);
+
+// The preview against a fresh whole render: every block in the DOM equal to the renderer's (in a
+// windowed preview the others are placeholders, and the blocks it keeps are the renderer's), the
+// outline's items and rows, and the counts.
+const compareWithWholeRender = (page) => page.evaluate(() => {
+  const html = MD.render(editorView.value);
+  const reference = document.createElement('template');
+  reference.innerHTML = html;
+  const want = reference.content.children;
+  const kids = previewEl.children;
+  const wrong = [];
+  for (let k = 0; k < Math.max(kids.length, want.length); k++) {
+    if (kids[k] && kids[k].classList.contains('preview-stub')) continue;
+    if (!kids[k] || !want[k] || !kids[k].isEqualNode(want[k])) wrong.push(k);
+  }
+  const headings = [...want].flatMap((el) => (el.matches('h1,h2,h3,h4,h5,h6') ? [el] : [...el.querySelectorAll('h1,h2,h3,h4,h5,h6')]));
+  const stats = MD.stats(editorView.value);
+  return {
+    wrong,
+    children: kids.length === want.length,
+    blocks: previewShown.blocks.join('\n') === html,
+    whole: previewWindowed() || previewEl.innerHTML === html,
+    outline: JSON.stringify(outlineItems) === JSON.stringify(headings.map(headingItem)) &&
+      JSON.stringify([...document.querySelectorAll('#ol-body .ol-item')].map((row) => [row.dataset.index, row.dataset.level, row.textContent])) ===
+      JSON.stringify(outlineItems.map((item, i) => [String(i), String(item.level), item.text])),
+    counts: [stWords.textContent, stChars.textContent].join() === [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join(),
+  };
+});
+
+const loadEditor = (page, text) => page.evaluate((t) => setEditorText(t, '\n'), text);
+
+for (const [name, filler, windowed] of [
+  ['a preview held whole', 'filler paragraph\n\n'.repeat(50), false],
+  ['a long preview that keeps only the blocks near the view', longDocument(1200), true],
+]) {
+  test(`after edits of every kind ${name} equals a fresh whole render`, async () => {
+    await withPanes(session.browser, {}, async ({ page }) => {
+      await loadEditor(page, fixture(filler));
+      assert.equal(await page.evaluate(() => previewWindowed()), windowed);
+      for (const edit of EDITS) {
+        await applyEdit(page, edit);
+        const seen = await compareWithWholeRender(page);
+        assert.deepEqual(seen, { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true }, edit[0]);
+      }
+    });
+  });
+}
+
+test('a long render after an edit runs in slices, and a key pressed meanwhile starts it over from the new text', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadEditor(page, Array.from({ length: 12000 }, (_, i) => `## Heading ${i}\n\na paragraph ${i} with *words*\n`).join('\n'));
+    // One run of the renderer per slice, each slice counted; after the second, a key (between tasks).
+    await page.evaluate(() => {
+      const run = runSourceUpdate;
+      window.slices = 0;
+      runSourceUpdate = (job, more) => {
+        if (++window.slices === 2) {
+          window.midway = previewSource.now.text === editorView.value;
+          setTimeout(() => {
+            editorView.setSelectionRange(0, 4);
+            editorView.insertText('# Top\n');
+          }, 0);
+        }
+        let once = true;
+        return run(job, () => {
+          const go = once;
+          once = false;
+          return go && more();
+        });
+      };
+      // An unclosed fence at the top makes all that follows code: the whole text is rendered again.
+      editorView.setSelectionRange(0, 0);
+      editorView.insertText('```\n');
+    });
+    await page.waitForFunction(() => window.slices > 2 && editorView.value.startsWith('# Top'));
+    assert.equal(await page.evaluate(() => window.midway), false);
+    await page.waitForFunction(() => !renderFrame && !renderTimer && previewSource.now.text === editorView.value);
+    assert.deepEqual(await compareWithWholeRender(page), { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true });
+    assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'Top');
+  });
+});

@@ -1,0 +1,124 @@
+// The preview's source renders an edited text again only around the change: whatever the edit, its
+// blocks joined are exactly the whole render of the new text, the blocks before the change are the
+// old ones, and the word count follows.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const vm = require('node:vm');
+const { loadRenderer } = require('./load-renderer.js');
+
+const SOURCE_PATH = path.join(__dirname, '..', '..', 'src', 'renderer', 'app', '21-preview-source.js');
+
+// The page's source file in the renderer's context, as the page loads both.
+function loadSource() {
+  const context = loadRenderer();
+  vm.runInContext(fs.readFileSync(SOURCE_PATH, 'utf8'), context, { filename: SOURCE_PATH });
+  return vm.runInContext('({ MD, startSourceUpdate, runSourceUpdate })', context);
+}
+
+const { MD, startSourceUpdate, runSourceUpdate } = loadSource();
+
+// Renders `text` after `prev`; `splitChars` the text split ahead at first, `budget` the blocks per
+// slice (0: all in one go).
+function update(prev, text, splitChars, budget = 0) {
+  const job = startSourceUpdate(prev, text, splitChars);
+  if (!budget) {
+    runSourceUpdate(job);
+  } else {
+    let left = budget;
+    const more = () => left-- > 0;
+    while (!runSourceUpdate(job, more)) left = budget;
+  }
+  return job;
+}
+
+function assertExact(job, text, what) {
+  assert.equal(job.source.blocks.join('\n'), MD.render(text), what);
+  assert.equal(job.source.htmlLength, MD.render(text).length, what);
+  assert.equal(job.source.words, MD.stats(text).words, what);
+}
+
+const BASE = [
+  'lead-in', '', '# Title', '', 'intro line one', 'intro line two', '', '- one', '- two', '  - nested', '',
+  '> quote one', '> quote two', '', 'p', 'x | y', '|---|---|', '| 1 | 2 |', '', '```js', 'const a = 1;', '```', '',
+  '## Middle', '', 'plain', '', '1. first', '2. second', '', '## End', '', 'last',
+].join('\n');
+
+// [what, text to replace (first occurrence), its replacement]
+const EDITS = [
+  ['a letter inside a paragraph', 'intro line one', 'intro line one!'],
+  ['a paragraph split', 'intro line one\n', 'intro line one\n\n'],
+  ['a blank line removed, joining blocks', 'plain\n\n1.', 'plain\n1.'],
+  ['a table separator broken: the paragraph above takes the header line', '|---|---|', 'not a separator'],
+  ['a fence opened above everything', 'lead-in', '```\nlead-in'],
+  ['a closing fence removed', 'const a = 1;\n```\n', 'const a = 1;\n'],
+  ['a link reference definition added', '## End', '[ref]: http://example.com\n\n## End'],
+  ['a list continued', '- two\n', '- two\n  more of two\n- three\n'],
+  ['a quote continued', '> quote two', '> quote two\n> quote three'],
+  ['a heading level changed', '## Middle', '### Middle'],
+  ['lines added at the start', 'lead-in', 'a\n\nb\n\nlead-in'],
+  ['the first line removed', 'lead-in\n', ''],
+  ['the last character removed', 'last', 'las'],
+  ['CR LF and lone CR line breaks typed', 'plain', 'pl\r\nai\rn'],
+  ['everything removed', BASE, ''],
+];
+
+test('each kind of edit gives exactly the whole render, keeps the blocks before it and renders few again', () => {
+  const old = update(null, BASE).source;
+  for (const [what, from, to] of EDITS) {
+    const text = BASE.replace(from, to);
+    for (const splitChars of [8, 65536]) {
+      const job = update(old, text, splitChars);
+      assertExact(job, text, `${what} (split ${splitChars})`);
+      const { from: first, oldTo, newTo } = job.change;
+      for (let k = 0; k < first; k++) assert.equal(job.source.blocks[k], old.blocks[k], what);
+      if (what === 'a letter inside a paragraph') assert.deepEqual([oldTo - first, newTo - first], [2, 2], what);
+    }
+  }
+});
+
+test('an edit far from the blocks changes only the heading line numbers after it', () => {
+  const long = Array.from({ length: 200 }, (_, i) => `## Heading ${i}\n\nparagraph ${i}\n`).join('\n');
+  const old = update(null, long).source;
+  const text = long.replace('paragraph 10\n', 'paragraph 10\nmore\n\nnew\n');
+  const job = update(old, text);
+  assertExact(job, text, 'lines added');
+  assert.ok(job.change.newTo - job.change.from <= 4, JSON.stringify(job.change));
+  assert.equal(job.change.shift, 3);
+  const line = long.split('\n').indexOf('## Heading 60');
+  const before = old.blocks.indexOf(`<h2 data-line="${line}">Heading 60</h2>`);
+  assert.ok(before > 0);
+  assert.equal(job.source.blocks[before + 1], `<h2 data-line="${line + 3}">Heading 60</h2>`);
+});
+
+test('random edits, split short and in slices of a few blocks, always give the whole render', () => {
+  const pieces = ['# h', '## two', 'para', 'more *em*', '', '', '- item', '  - sub', '1. one', '> quote', '>', '```',
+    '```js', '~~~', '| a | b |', '|---|---|', '| c | d |', '---', '    code?', '- [ ] task', '[x]: http://a', 'text | pipe',
+    '  ', '2) two', '> - q item', '> # qh', '|:-:|', '文档 words'];
+  const inserts = ['x', '\n', '#', ' ', '`', '|', '-', '>', '\n\n', '```\n', '\r\n'];
+  let seed = 20261213;
+  const rand = (n) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed % n;
+  };
+  for (let round = 0; round < 120; round++) {
+    let text = Array.from({ length: 5 + rand(50) }, () => pieces[rand(pieces.length)]).join('\n');
+    let source = update(null, text).source;
+    for (let e = 0; e < 25; e++) {
+      const lines = text.split('\n');
+      const at = rand(text.length + 1);
+      switch (rand(5)) {
+        case 0: text = text.slice(0, at) + inserts[rand(inserts.length)] + text.slice(at); break;
+        case 1: text = text.slice(0, at) + text.slice(at + 1 + rand(8)); break;
+        case 2: lines.splice(rand(lines.length), 0, pieces[rand(pieces.length)]); text = lines.join('\n'); break;
+        case 3: lines.splice(rand(lines.length), 1 + rand(3)); text = lines.join('\n'); break;
+        default: lines[rand(lines.length)] = pieces[rand(pieces.length)]; text = lines.join('\n');
+      }
+      const job = update(source, text, 1 + rand(40), rand(3));
+      assertExact(job, text, `round ${round}, edit ${e}: ${JSON.stringify(text)}`);
+      source = job.source;
+    }
+  }
+});
