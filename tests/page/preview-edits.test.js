@@ -72,8 +72,12 @@ const compareWithWholeRender = (page) => page.evaluate(() => {
     blocks: previewShown.blocks.join('\n') === html,
     whole: previewWindowed() || previewEl.innerHTML === html,
     outline: JSON.stringify(outlineItems) === JSON.stringify(headings.map(headingItem)) &&
-      JSON.stringify([...document.querySelectorAll('#ol-body .ol-item')].map((row) => [row.dataset.index, row.dataset.level, row.textContent])) ===
-      JSON.stringify(outlineItems.map((item, i) => [String(i), String(item.level), item.text])),
+      // A long outline holds only the rows near its view: each row there shows its own item.
+      [...document.querySelectorAll('#ol-body .ol-item')].every((row) => {
+        const item = outlineItems[Number(row.dataset.index)];
+        return item !== undefined && row.dataset.level === String(item.level) && row.textContent === item.text;
+      }) &&
+      (outlineWindow.on || document.querySelectorAll('#ol-body .ol-item').length === outlineItems.length),
     counts: [stWords.textContent, stChars.textContent].join() === [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join(),
   };
 });
