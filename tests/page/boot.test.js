@@ -303,3 +303,32 @@ test('a long start-up file shows its first screen in a plain copy first, then th
     });
   }
 });
+
+test('a start-up file for the long-document editor: its copy stands in, the view is made and takes the text after that frame', async () => {
+  const text = Array.from({ length: 5000 }, (_, i) => (i % 40 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 text`)).join('\n');
+  const host = { startup: { launchFile: true }, files: { '/notes/long.md': text } };
+  const frames = (page) => page.addInitScript(() => {
+    window.__frames = [];
+    const note = () => {
+      if (typeof editorView === 'object' && editorView.value.length > 0) {
+        const copy = document.getElementById('editor-first-screen');
+        window.__frames.push({ made: Boolean(editorView.made), viewText: editorView.made ? editorView.made.getValue().length : 0,
+          copy: Boolean(copy && !copy.hidden) });
+      }
+      requestAnimationFrame(note);
+    };
+    requestAnimationFrame(note);
+  });
+  await withPage({ host, beforeLoad: frames }, async ({ page, host: fake }) => {
+    await fake.send('open-external', '/notes/long.md');
+    await page.waitForFunction(() => state.tabs.length === 1 && editorView.hasFocus());
+    const seen = await page.evaluate(() => ({
+      first: window.__frames[0], large: editorView.large, same: editorView.value === editorView.cm.getValue(),
+      caret: [editorView.selectionStart, editorView.selectionEnd], copyHidden: document.getElementById('editor-first-screen').hidden,
+      viewShown: getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
+    }));
+    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true });
+    assert.deepEqual(seen, { ...seen, large: true, same: true, caret: [0, 0], copyHidden: true, viewShown: true });
+    assert.equal(await page.evaluate(() => editorView.value), text);
+  });
+});
