@@ -313,21 +313,32 @@ test('a start-up file for the long-document editor: its copy stands in, the view
       if (typeof editorView === 'object' && editorView.value.length > 0) {
         const copy = document.getElementById('editor-first-screen');
         window.__frames.push({ made: Boolean(editorView.made), viewText: editorView.made ? editorView.made.getValue().length : 0,
-          copy: Boolean(copy && !copy.hidden) });
+          copy: Boolean(copy && !copy.hidden), blocks: previewEl.childElementCount });
       }
       requestAnimationFrame(note);
     };
     requestAnimationFrame(note);
   });
   await withPage({ host, beforeLoad: frames }, async ({ page, host: fake }) => {
+    // The preview's blocks when the view takes the text: the rest of the preview waits for it.
+    await page.evaluate(() => {
+      const take = editorView.takePending;
+      editorView.takePending = function takeAndCount() {
+        if (this.pending !== null) window.__blocksAtTake = previewEl.childElementCount;
+        return take.call(this);
+      };
+    });
     await fake.send('open-external', '/notes/long.md');
     await page.waitForFunction(() => state.tabs.length === 1 && editorView.hasFocus());
+    await page.evaluate(() => previewSettled());
+    const blocks = await page.evaluate(() => [window.__frames[0].blocks, window.__blocksAtTake, previewEl.childElementCount]);
+    assert.ok(blocks[0] > 0 && blocks[0] === blocks[1] && blocks[2] > blocks[0] * 4, blocks.join());
     const seen = await page.evaluate(() => ({
       first: window.__frames[0], large: editorView.large, same: editorView.value === editorView.cm.getValue(),
       caret: [editorView.selectionStart, editorView.selectionEnd], copyHidden: document.getElementById('editor-first-screen').hidden,
       viewShown: getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
     }));
-    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true });
+    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true, blocks: blocks[0] });
     assert.deepEqual(seen, { ...seen, large: true, same: true, caret: [0, 0], copyHidden: true, viewShown: true });
     assert.equal(await page.evaluate(() => editorView.value), text);
   });
