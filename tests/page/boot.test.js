@@ -343,3 +343,21 @@ test('a start-up file for the long-document editor: its copy stands in, the view
     assert.equal(await page.evaluate(() => editorView.value), text);
   });
 });
+
+test('a long text held by its first-screen copy and a shorter one right after, before the long-document view was ever made: the text area takes the shorter', async () => {
+  await withPage({}, async ({ page }) => {
+    await page.waitForFunction(() => state.tabs.length === 1);
+    const seen = await page.evaluate(() => {
+      // The view is made a while after start-up; until then a held long text has none.
+      const before = editorView.made;
+      holdFirstScreen(true);
+      setEditorText('x'.repeat(editorView.largeFrom), '\n');
+      const held = [editorView.large, editorView.made, editorView.value.length];
+      holdFirstScreen(true);
+      setEditorText('y'.repeat(30000), '\n');
+      releaseFirstScreen();
+      return { before, held, after: [editorView.large, editorView.value.length, getComputedStyle(editorEl).visibility] };
+    });
+    assert.deepEqual(seen, { before: null, held: [true, null, 65536], after: [false, 30000, 'visible'] });
+  });
+});

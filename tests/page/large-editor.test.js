@@ -246,5 +246,17 @@ test('the copy standing in for the long-document editor puts each character wher
       return { before, after: [editorView.pending, editorView.cm.getValue().endsWith('tail'), editorView.selectionStart, editorView.selectionEnd] };
     });
     assert.deepEqual(held, { before: [true, true, true, 0], after: [null, true, 3, 8] });
+
+    // A shorter text held right after it goes to the text area; the long one is never put in.
+    const shorter = await page.evaluate(() => {
+      holdFirstScreen(true);
+      setEditorText(`${editorView.value}again`, '\n');
+      holdFirstScreen(true);
+      setEditorText('y'.repeat(30000), '\n');
+      releaseFirstScreen();
+      return [editorView.large, editorView.pending, editorEl.value.length, editorView.cm.getValue().endsWith('again'),
+        getComputedStyle(editorEl).visibility, getComputedStyle(editorView.cm.getWrapperElement()).visibility];
+    });
+    assert.deepEqual(shorter, [false, null, 30000, false, 'visible', 'hidden']);
   });
 });

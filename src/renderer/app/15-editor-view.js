@@ -172,7 +172,8 @@ const editorView = {
 
   showLargeView(large, focus) {
     this.large = large;
-    this.cm.getWrapperElement().parentNode.classList.toggle('editor-large-off', !large);
+    // A text taken from a stand-in before the view was ever made leaves no view to hide.
+    if (this.made) this.made.getWrapperElement().parentNode.classList.toggle('editor-large-off', !large);
     this.area.classList.toggle('behind-large-editor', large);
     if (focus) this.focus({ preventScroll: true });
   },
