@@ -57,10 +57,11 @@ function fillPreviewFrom(blocks, from) {
   if (previewFill.next >= blocks.length) {
     finishPreviewFill();
   } else if (firstScreenHeld()) {
-    // The editor takes over from its stand-in first: a part laid out before that would hold it back.
-    firstScreenReleased().then(() => {
+    // The editor takes over from its stand-in and is painted first: a part laid out before that
+    // would hold it back.
+    firstScreenReleased().then(() => requestAnimationFrame(() => {
       if (previewFill.blocks === blocks && !previewFill.timer) previewFill.timer = setTimeout(continuePreviewFill, 0);
-    });
+    }));
   } else {
     previewFill.timer = setTimeout(continuePreviewFill, 0);
   }
