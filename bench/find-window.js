@@ -3,8 +3,8 @@
 // given size opened in a running window, the find bar on a frequent query. Prints medians of:
 // the handler's own time, the next frame painted, the time until every mark is built (or
 // gone) and the longest stall of the page's main thread meanwhile (a 10 ms heartbeat; every
-// window freezes for that long), for the first query typed into the open bar, a change of the
-// query, Enter, an edit and clearing the find.
+// window freezes for that long), for the first query on block texts not read yet, the first
+// query typed into the open bar, a change of the query, Enter, an edit and clearing the find.
 // Run: bench/find-window [KB]   (default 1024; env RUNS, QUERY)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
@@ -46,9 +46,16 @@ async function measure(program, label, action, restore = 'null', runs = RUNS) {
       await previewSettled(); await window.benchFrame(); return true;`);
     await program.eval("setMode('split'); return true");
     const counts = await program.eval(`openFind(); ${typeQuery(QUERY)}();
+      while (findUi.previewQuery !== findQuery()) await new Promise((resolve) => setTimeout(resolve, 10));
       return [findUi.matches.length, previewHitCount()];`);
     console.log(`${KB} KB document: "${QUERY}" occurs ${counts[0]} times, ${counts[1]} in the preview (WebKitGTK window)`);
     await program.eval("closeFind(); openFind(); document.getElementById('find-input').value = ''; return true");
+    // The first query on a preview whose blocks' texts are not read yet (as after opening or a
+    // render that replaced them): the bar opened and the query typed in the same moment.
+    const unread = "() => { closeFind(); document.getElementById('find-input').value = ''; findManyUi.texts = new WeakMap(); }";
+    await program.eval(`(${unread})(); return true`);
+    await measure(program, 'first query, block texts unread', () => `() => { openFind(); ${typeQuery(QUERY)}(); }`, unread);
+    await program.eval("openFind(); return true");
     // The first query in the bar builds the layer's text as well.
     await measure(program, 'first query', () => typeQuery(QUERY),
       "() => { closeFind(); openFind(); document.getElementById('find-input').value = ''; }");

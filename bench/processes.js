@@ -2,7 +2,7 @@
 // What /proc tells the real-window benchmarks about the program: when a process started,
 // its descendants (the web processes among them), and their memory.
 const fs = require('node:fs');
-const { descendants, webProcesses, pssKiB } = require('../tests/e2e/processes');
+const { descendants, webProcesses, pssKiB, anonKiB } = require('../tests/e2e/processes');
 
 const TICKS = 100; // USER_HZ on Linux
 
@@ -25,4 +25,4 @@ function treePssKiB(pid) {
   return descendants(pid).reduce((sum, p) => sum + pssKiB(p), 0);
 }
 
-module.exports = { processStartMs, descendants, webProcesses, pssKiB, treePssKiB };
+module.exports = { processStartMs, descendants, webProcesses, pssKiB, anonKiB, treePssKiB };

@@ -7,7 +7,8 @@
 //               first preview frame painted, to the text area laid out and painted, to the whole
 //               preview built; the longest time the page's main thread was blocked meanwhile
 //               (every window freezes for that long)
-//   memory      PSS of the web process after opening, and its growth over the empty window
+//   memory      PSS of the web process 1 s after opening and 10 s after (its garbage collected), its
+//               growth over the empty window, and the growth of its anonymous memory alone
 //   typing      real keys (xdotool) typed in the middle of the text: the engine's own edit of the
 //               text area (key-down to input event) and keystroke to painted frame
 //   bare window process start to the first paint of a bare WebKitGTK window (compositing off,
@@ -20,7 +21,7 @@ const path = require('node:path');
 const { execFileSync, spawn } = require('node:child_process');
 const { Program, makeHome, environment, sleep, until } = require('../tests/e2e/program');
 const { makeLongDocument } = require('./render-long-document.js');
-const { processStartMs, webProcesses, pssKiB } = require('./processes');
+const { processStartMs, webProcesses, pssKiB, anonKiB } = require('./processes');
 
 const RUNS = Number(process.env.RUNS || 3);
 const KEYS = Number(process.env.KEYS || 12);
@@ -33,9 +34,15 @@ const BARE_WINDOW = process.env.NORVANE_BARE_WINDOW || path.resolve(__dirname, '
 const { median } = require('./median');
 const ms = (x) => (Number.isFinite(x) ? `${x.toFixed(0)} ms` : 'n/a');
 
-function webProcessPssMiB(pid) {
-  return webProcesses(pid).reduce((kib, p) => kib + pssKiB(p), 0) / 1024;
+// The web processes' PSS, or another figure of their memory.
+function webProcessMiB(pid, figureKiB = pssKiB) {
+  return webProcesses(pid).reduce((kib, p) => kib + figureKiB(p), 0) / 1024;
 }
+
+// Memory once the page has settled: the garbage of opening is collected within seconds of the
+// last work (JSC collects on its own schedule, not at once). Beside PSS, the anonymous part
+// alone: the shared file pages' part of PSS moves with whatever else maps the same libraries.
+const SETTLE_MS = 10000;
 
 // In the page: the longest block of the main thread, and the next painted frame.
 const { WATCH_STALLS, NEXT_PAINT } = require('./page-watch');
@@ -206,11 +213,15 @@ async function measureTyping(program, file) {
       const program = await Program.start();
       try {
         await sleep(500);
-        const before = webProcessPssMiB(program.child.pid);
+        const before = webProcessMiB(program.child.pid);
+        const anonBefore = webProcessMiB(program.child.pid, anonKiB);
         opens.push(await measureOpen(program, file));
         await sleep(1000);
-        const after = webProcessPssMiB(program.child.pid);
-        memory.push({ after, growth: after - before });
+        const after = webProcessMiB(program.child.pid);
+        await sleep(SETTLE_MS - 1000);
+        const settled = webProcessMiB(program.child.pid);
+        memory.push({ after, growth: after - before, settled, settledGrowth: settled - before,
+          anonGrowth: webProcessMiB(program.child.pid, anonKiB) - anonBefore });
         typing.push(await measureTyping(program, file));
       } finally {
         await program.stop();
@@ -237,8 +248,11 @@ async function measureTyping(program, file) {
       const each = (key) => opens.map((o) => o[key].toFixed(0)).join(', ');
       console.log(`           runs: text ${each('text')}; painted ${each('painted')}; text area ${each('editor')}; longest block ${each('stall')}`);
     }
-    console.log(`  memory   web process ${mib(pick(memory, 'after'))} after opening (+${mib(pick(memory, 'growth'))}, ` +
-      `${(pick(memory, 'growth') / (Buffer.byteLength(text) / 1048576)).toFixed(1)}× the file)`);
+    const fileMiB = Buffer.byteLength(text) / 1048576;
+    console.log(`  memory   web process ${mib(pick(memory, 'after'))} 1 s after opening (+${mib(pick(memory, 'growth'))}, ` +
+      `${(pick(memory, 'growth') / fileMiB).toFixed(1)}× the file); ${SETTLE_MS / 1000} s after ${mib(pick(memory, 'settled'))} ` +
+      `(+${mib(pick(memory, 'settledGrowth'))}, ${(pick(memory, 'settledGrowth') / fileMiB).toFixed(1)}× the file; ` +
+      `anonymous +${mib(pick(memory, 'anonGrowth'))}, ${(pick(memory, 'anonGrowth') / fileMiB).toFixed(1)}×)`);
     console.log(`  typing   edit (key-down to input) ${ms(pick(typing, 'edit'))}, keystroke to painted ${ms(pick(typing, 'painted'))}`);
   }
   fs.rmSync(dir, { recursive: true, force: true });

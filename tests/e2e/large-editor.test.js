@@ -130,3 +130,65 @@ test('a long document in the real engine: typing, saving, undo, keys, selection,
       "return editorView.value.split('\\n')[1] === '第 1 行 some text z'"));
   });
 });
+
+// Three characters short of the threshold, in CR LF lines, long wrapped ones among them.
+const SHORT_LINES = Array.from({ length: 1200 }, (_, i) => (i % 10 ? `第 ${i} 行 text` : `${i} ${'word '.repeat(80)}`)).join('\n');
+const NEARLY = `${SHORT_LINES}\n${'y'.repeat(65536 - 3 - SHORT_LINES.length - 1)}`;
+
+test('a document that typing, a paste or a composition takes to the threshold moves to the long-document editor in the real engine', async (t) => {
+  const { program } = await startEditing(t, 'grow.md', NEARLY.replace(/\n/g, '\r\n'));
+  // The file's text loaded afresh (clean), the caret at its end.
+  const load = () => program.eval(`setEditorText(${JSON.stringify(NEARLY)}, '\\r\\n'); setDirty(false);
+    editorView.focus(); editorView.setSelectionRange(${NEARLY.length}, ${NEARLY.length}); return editorView.large;`);
+  const grown = (suffix) => ({ large: true, tail: (NEARLY + suffix).slice(-24), length: NEARLY.length + suffix.length, focus: true });
+  const probe = (v) => ({ large: v.large, tail: v.tail, length: v.length, focus: v.focus });
+
+  await t.test('keys typed across it land in order, and the undo keys go back to where the move happened', async () => {
+    assert.equal(await load(), false);
+    xdotool('type', '--delay', 20, 'abcdefgh');
+    await until('the typed text', async () => (await view(program)).length === NEARLY.length + 8, 10000);
+    assert.deepEqual(probe(await view(program)), grown('abcdefgh'));
+    await pressThen(program, ['ctrl+z', 'ctrl+z', 'ctrl+z', 'ctrl+z', 'ctrl+z', 'ctrl+z'], probe, grown('ab'));
+    await pressThen(program, 'ctrl+y', (v) => v.large && v.tail.endsWith('abc'), true);
+  });
+
+  await t.test('the view keeps the lines it showed, the caret where it was on screen', async () => {
+    assert.equal(await load(), false);
+    const caretY = await program.eval(`const p = editorView.value.indexOf('第 801 行');
+      editorView.setSelectionRange(p, p);
+      editorEl.scrollTop = editorLineTop(p, 0) - 200;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return editorLineTop(p, 0) - editorEl.scrollTop;`);
+    xdotool('type', '--delay', 20, 'abc');
+    await until('the typed text', async () => (await view(program)).length === NEARLY.length + 3, 10000);
+    const moved = await program.eval(`const cm = editorView.cm;
+      return [editorView.large, cm.cursorCoords(null, 'local').top - editorView.scrollTop - parseFloat(getComputedStyle(editorEl).paddingTop)];`);
+    assert.equal(moved[0], true);
+    assert.ok(Math.abs(moved[1] - caretY) <= 3, `caret ${moved[1]} px below the top, ${caretY} px before`);
+  });
+
+  await t.test('a paste from the system clipboard moves it with the pasted text as one undo step', async () => {
+    assert.equal(await load(), false);
+    const xclip = spawn('xclip', ['-i', '-quiet', '-selection', 'clipboard'], { stdio: ['pipe', 'ignore', 'ignore'] });
+    t.after(() => { if (xclip.exitCode === null) xclip.kill(); });
+    xclip.stdin.end('粘贴\n的文字');
+    await until('the clipboard taken', () => clipboard() === '粘贴\n的文字');
+    await pressThen(program, 'ctrl+v', probe, grown('粘贴\n的文字'));
+    await pressThen(program, 'ctrl+z', (v) => [v.large, v.length, v.dirty], [true, NEARLY.length, false]);
+  });
+
+  await t.test('an input method composing across it moves once the composition is committed', async () => {
+    assert.equal(await load(), false);
+    // The composition shows its keys in the field meanwhile, beyond the threshold; its commit reaches it.
+    xdotool('type', '--delay', 20, 'ab');
+    xdotool('key', 'ctrl+shift+u');
+    for (const key of ['4', 'e', '2', 'd']) xdotool('key', key);
+    await sleep(300);
+    assert.equal((await view(program)).large, false);
+    xdotool('key', 'space');
+    await until('the composed character', async () => (await view(program)).tail.endsWith('ab中'));
+    assert.deepEqual(probe(await view(program)), grown('ab中'));
+    xdotool('type', '--delay', 20, 'z');
+    await pressThen(program, ['ctrl+z', 'ctrl+z'], probe, grown('ab'));
+  });
+});

@@ -110,4 +110,34 @@ test('a long preview scrolled far by the wheel shows its blocks; find and the ou
   const sections = copied.match(/Section \d+/g) || [];
   assert.deepEqual([copied.slice(0, 17), copied.slice(-6), sections.length, sections[0], sections[39]],
     ['quoted needle 300', 'quoted', 40, 'Section 301', 'Section 340']);
+
+  // A long outline keeps only its rows near the view, each at its index's place (every row is one
+  // height in this engine too); scrolled to its end and back to its middle, a real click on a row
+  // there jumps to it.
+  const outline = await program.eval(`outlineUi.windowFrom = 1000;
+    setOutlineVisible(true, false);
+    renderNow();
+    const body = outlineUi.body;
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    body.scrollTop = body.scrollHeight;
+    await frames();
+    const last = [...body.querySelectorAll('.ol-item')].pop().textContent;
+    body.scrollTop = body.scrollHeight / 2;
+    await frames();
+    const rows = [...body.querySelectorAll('.ol-item')];
+    const h = rows[0].getBoundingClientRect().height;
+    const origin = body.firstElementChild.getBoundingClientRect().top;
+    const v = body.getBoundingClientRect();
+    const row = rows.filter((r) => r.getBoundingClientRect().bottom <= v.bottom).pop();
+    const box = row.getBoundingClientRect();
+    return { count: rows.length, last, index: Number(row.dataset.index),
+      misplaced: rows.filter((r) => Math.abs(r.getBoundingClientRect().top - origin - r.dataset.index * h) > 0.5).length,
+      x: Math.round(box.left + 20), y: Math.round(box.top + box.height / 2) };`);
+  assert.ok(outline.count < 200 && outline.misplaced === 0 && outline.last === 'Section 2499' && outline.index > 1200,
+    JSON.stringify(outline));
+  xdotool('mousemove', '--window', id, outline.x, outline.y, 'click', '1');
+  await until('the heading jumped to', async () => program.eval(`const h = [...previewEl.querySelectorAll('h2')]
+    .find((el) => el.textContent === 'Section ${outline.index}');
+    return activeHeading === ${outline.index} && Boolean(h) &&
+      Math.abs(h.getBoundingClientRect().top - previewScrollBox().getBoundingClientRect().top - 10) <= 2;`), 5000);
 });

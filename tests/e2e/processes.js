@@ -31,14 +31,21 @@ function webProcesses(pid) {
   });
 }
 
-// Proportional set size in KiB; 0 for a process that is gone.
-function pssKiB(pid) {
+// A line of the process's memory summary (smaps_rollup) in KiB; 0 for a process that is gone.
+function rollupKiB(pid, field) {
   try {
-    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    const m = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'));
     return m ? Number(m[1]) : 0;
   } catch {
     return 0;
   }
 }
 
-module.exports = { descendants, webProcesses, pssKiB };
+// Proportional set size in KiB.
+const pssKiB = (pid) => rollupKiB(pid, 'Pss');
+
+// Its anonymous part: not shared with other processes that map the same files, so it does not
+// move as they come and go.
+const anonKiB = (pid) => rollupKiB(pid, 'Pss_Anon');
+
+module.exports = { descendants, webProcesses, pssKiB, anonKiB };

@@ -240,12 +240,14 @@ test('the copy standing in for the long-document editor puts each character wher
     // editor's box needs the view, which takes the text there and then.
     const held = await page.evaluate(() => {
       holdFirstScreen(true);
-      setEditorText(`${editorView.value}tail`, '\n');
-      const before = [firstScreenHeld(), editorView.pending !== null, editorView.value.endsWith('tail'), editorView.selectionStart];
+      // Its line breaks as the view gives them back.
+      setEditorText(`${editorView.value}\r\ntail\rend`, '\n');
+      const before = [firstScreenHeld(), editorView.pending !== null, editorView.value.endsWith('\ntail\nend'), editorView.selectionStart];
       editorView.setSelectionRange(3, 8);
-      return { before, after: [editorView.pending, editorView.cm.getValue().endsWith('tail'), editorView.selectionStart, editorView.selectionEnd] };
+      return { before, after: [editorView.pending, editorView.value === editorView.cm.getValue(), editorView.value.endsWith('\ntail\nend'),
+        editorView.selectionStart, editorView.selectionEnd] };
     });
-    assert.deepEqual(held, { before: [true, true, true, 0], after: [null, true, 3, 8] });
+    assert.deepEqual(held, { before: [true, true, true, 0], after: [null, true, true, 3, 8] });
 
     // A shorter text held right after it goes to the text area; the long one is never put in.
     const shorter = await page.evaluate(() => {
@@ -258,5 +260,121 @@ test('the copy standing in for the long-document editor puts each character wher
         getComputedStyle(editorEl).visibility, getComputedStyle(editorView.cm.getWrapperElement()).visibility];
     });
     assert.deepEqual(shorter, [false, null, 30000, false, 'visible', 'hidden']);
+  });
+});
+
+// Just below the threshold in CR LF lines, long wrapped ones among them, with a lone CR kept as
+// the text area keeps it.
+const GROWING = (() => {
+  const lines = Array.from({ length: 1200 }, (_, i) => (i % 10 ? `line ${i} 文档` : `${i} ${'word '.repeat(80)}`));
+  const head = `${lines.join('\n')}\nlone\rcr\n`;
+  return `${head}${'y'.repeat(65536 - 20 - head.length)}`.replace(/\n/g, '\r\n');
+})();
+
+test('an edit that takes a short document to the threshold moves it to the long-document editor with that edit as its undo step', async () => {
+  await session.withWorkspace({ host: { files: { '/d/grow.md': GROWING, '/d/other.md': 'other' } } }, async ({ page, host }) => {
+    await openFile(page, '/d/grow.md');
+    const view = () => page.evaluate(() => ({
+      large: editorView.large, area: editorEl.value.length, selection: [editorView.selectionStart, editorView.selectionEnd],
+      focus: editorView.hasFocus(), dirty: state.dirty,
+    }));
+    const text = () => page.evaluate(() => editorView.value);
+    const start = await text();
+    assert.equal(start.length, 65536 - 20);
+    // Where a short line starts, far down.
+    const at = start.indexOf('line 801 ');
+    // The view made, as it is a second after start-up; the caret 200 px below the top of the view.
+    await page.evaluate(() => editorView.prepare());
+    await nextFrames(page);
+    await page.evaluate((p) => {
+      editorView.focus();
+      editorView.setSelectionRange(p, p + 5);
+      editorEl.scrollTop = editorLineTop(p, 0) - 200;
+    }, at);
+    await nextFrames(page);
+    // Short of the threshold the text area keeps it.
+    await page.keyboard.type('1234');
+    assert.equal((await view()).large, false);
+    const caretY = await page.evaluate((p) => editorLineTop(p + 4, 0) - editorEl.scrollTop, at);
+    // A paste over the selection (here as the engine inserts it) takes it over: one input moves it.
+    const pasted = '粘贴\n的文字'.repeat(4);
+    await page.keyboard.insertText(pasted);
+    const moved = `${start.slice(0, at)}1234${pasted}${start.slice(at + 5)}`;
+    assert.deepEqual(await view(), { large: true, area: 0, selection: Array(2).fill(at + 4 + pasted.length), focus: true, dirty: true });
+    assert.equal(await text(), moved);
+    // The view shows the same lines: the caret is four lines further down, after the pasted ones,
+    // within a line (the two editors' line heights differ in their last digits, here over 800
+    // lines). Keys go on where it is.
+    const [y, lineHeight] = await page.evaluate(() => [
+      editorView.cm.cursorCoords(null, 'local').top - editorView.scrollTop - parseFloat(getComputedStyle(editorEl).paddingTop),
+      editorLineHeight(),
+    ]);
+    assert.ok(Math.abs(y - (caretY + 4 * lineHeight)) < lineHeight, `caret ${y} px below the top, was ${caretY} px before four lines`);
+    await page.keyboard.type('z');
+    assert.equal(await text(), `${start.slice(0, at)}1234${pasted}z${start.slice(at + 5)}`);
+
+    // Undo takes back the key, then the paste with its selection as it was; the document stays in
+    // the long-document editor below the threshold; redo brings the paste back.
+    await page.evaluate(() => runEditorCommand('undo'));
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal(await text(), `${start.slice(0, at)}1234${start.slice(at + 5)}`);
+    assert.deepEqual((await view()).selection, [at + 4, at + 4]);
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal((await view()).large, true);
+    await page.evaluate(() => runEditorCommand('redo'));
+    assert.equal(await text(), moved);
+    await page.evaluate(() => doSave(false));
+    assert.equal(await host.readFile('/d/grow.md'), moved.replace(/\n/g, '\r\n'));
+    assert.equal((await view()).dirty, false);
+
+    // Loaded again below the threshold, it goes back to the text area.
+    await page.evaluate((n) => editorView.setSelectionRange(0, n), moved.length - 65000);
+    await page.keyboard.press('Delete');
+    assert.equal((await view()).large, true);
+    await openFile(page, '/d/other.md');
+    await page.evaluate(() => restoreTab(state.tabs[0]));
+    await nextFrames(page);
+    assert.equal((await view()).large, false);
+  });
+});
+
+test('a composition that reaches the threshold moves only once it is committed', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const start = 'x'.repeat(65535);
+    await page.evaluate((text) => {
+      setEditorText(text, '\n');
+      editorView.focus();
+      editorView.setSelectionRange(100, 100);
+    }, start);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Input.imeSetComposition', { text: '中', selectionStart: 1, selectionEnd: 1 });
+    await cdp.send('Input.imeSetComposition', { text: '中文', selectionStart: 2, selectionEnd: 2 });
+    assert.deepEqual(await page.evaluate(() => [editorView.large, editorView.composing, editorEl.value.length]), [false, true, 65537]);
+    await cdp.send('Input.insertText', { text: '中文' });
+    const moved = `${start.slice(0, 100)}中文${start.slice(100)}`;
+    assert.deepEqual(await page.evaluate(() => [editorView.large, editorView.value, editorView.selectionStart, editorView.hasFocus()]),
+      [true, moved, 102, true]);
+    await page.evaluate(() => runEditorCommand('undo'));
+    assert.equal(await page.evaluate(() => editorView.value), start);
+  });
+});
+
+test('a paste from the menu that moves a document with the find bar open takes its marks along at once', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const seen = await page.evaluate(() => {
+      setEditorText(`${'x'.repeat(65000)} needle`, '\n');
+      openFind();
+      const input = document.getElementById('find-input');
+      input.value = 'needle';
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+      const before = document.querySelectorAll('#editor-hl mark').length;
+      editorView.setSelectionRange(0, 0);
+      insertEditorText('needle '.repeat(100));
+      editorView.cm.refresh();
+      return [before, editorView.large, document.querySelectorAll('#editor-hl mark').length,
+        document.querySelectorAll('.editor-large .cm-find-hit').length > 0, document.getElementById('find-count').textContent];
+    });
+    assert.deepEqual(seen, [1, true, 0, true, '共 101 处']);
   });
 });

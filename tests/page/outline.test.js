@@ -200,3 +200,83 @@ test('the active row follows the preview\'s scrolling', async () => {
     assert.deepEqual(await activeRow(page), [2, 2]);
   });
 });
+
+test('a long outline keeps only the rows near its view, each at its place in the whole list', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const doc = Array.from({ length: 400 }, (_, i) => `${'#'.repeat(1 + (i % 3))} Heading ${i}\n\nText ${i}.\n`).join('\n');
+    // The whole list first, to compare with.
+    await page.evaluate(() => { outlineUi.windowFrom = Infinity; });
+    await loadDoc(page, doc);
+    const whole = await page.evaluate(() => ({ height: outlineUi.body.scrollHeight, rows: document.querySelectorAll('#ol-body .ol-item').length }));
+    assert.equal(whole.rows, 400);
+    await page.evaluate(() => { outlineUi.windowFrom = 100; });
+    await loadDoc(page, doc);
+    // Rows in the DOM: where the whole list has them (row k at k row heights below the first's
+    // place), with their text and level, and the list as tall as the whole one.
+    const look = () => page.evaluate(() => {
+      const body = outlineUi.body;
+      const origin = body.firstElementChild.getBoundingClientRect().top;
+      const rows = [...body.querySelectorAll('.ol-item')];
+      const h = rows[0].getBoundingClientRect().height;
+      const view = body.getBoundingClientRect();
+      return {
+        height: body.scrollHeight, count: rows.length, first: Number(rows[0].dataset.index),
+        misplaced: rows.filter((r) => Math.abs(r.getBoundingClientRect().top - origin - Number(r.dataset.index) * h) > 0.5).length,
+        wrong: rows.filter((r) => r.textContent !== `Heading ${r.dataset.index}` || r.dataset.level !== String(1 + (r.dataset.index % 3))).length,
+        // Every row whose place is in view is there.
+        shown: rows.filter((r) => r.getBoundingClientRect().bottom > view.top && r.getBoundingClientRect().top < view.bottom)
+          .map((r) => Number(r.dataset.index)),
+        viewRows: Math.ceil(body.clientHeight / h),
+        active: [activeHeading, ...rows.filter((r) => r.classList.contains('active')).map((r) => Number(r.dataset.index))],
+      };
+    });
+    let seen = await look();
+    assert.equal(seen.height, whole.height);
+    assert.ok(seen.count < 200, `${seen.count} rows in the DOM`);
+    assert.deepEqual([seen.first, seen.misplaced, seen.wrong], [0, 0, 0]);
+    // Scrolled to the end and to the middle: the rows there come in.
+    for (const at of ['end', 'middle']) {
+      await page.evaluate((where) => {
+        const body = outlineUi.body;
+        body.scrollTop = where === 'end' ? body.scrollHeight : body.scrollHeight / 2;
+      }, at);
+      await nextFrames(page);
+      seen = await look();
+      assert.deepEqual([seen.height, seen.misplaced, seen.wrong], [whole.height, 0, 0], at);
+      assert.ok(seen.shown.length >= seen.viewRows - 1, `${at}: rows in view ${seen.shown}`);
+      if (at === 'end') assert.equal(seen.shown[seen.shown.length - 1], 399);
+    }
+    // Marking a row far away brings it into view; a click on it jumps to its heading.
+    await page.evaluate(() => markActiveHeading(5, true));
+    await nextFrames(page);
+    seen = await look();
+    assert.ok(seen.shown.includes(5), `rows in view ${seen.shown}`);
+    assert.deepEqual(seen.active, [5, 5]);
+    await page.evaluate(() => jumpToHeading(390));
+    await settle(page);
+    seen = await look();
+    assert.ok(seen.shown.includes(390), `rows in view ${seen.shown}`);
+    assert.deepEqual(seen.active, [390, 390]);
+    await page.click('#ol-body .ol-item[data-index="385"]');
+    await settle(page);
+    assert.equal(await page.evaluate(() => activeHeading), 385);
+    // Marking without scrolling leaves the view, and the row is marked when it comes in.
+    await page.evaluate(() => markActiveHeading(100, false));
+    seen = await look();
+    assert.deepEqual(seen.active, [100]);
+    await page.evaluate(() => { outlineUi.body.scrollTop = 95 * outlineUi.body.querySelector('.ol-item').getBoundingClientRect().height; });
+    await nextFrames(page);
+    assert.deepEqual((await look()).active, [100, 100]);
+    // Hidden and shown again, the rows in view are there; a render keeps the outline's place.
+    await page.evaluate(() => setOutlineVisible(false, false));
+    await loadDoc(page, doc.replace('Text 3.', 'Text 3 changed.'));
+    await page.evaluate(() => setOutlineVisible(true, false));
+    await nextFrames(page);
+    seen = await look();
+    assert.deepEqual([seen.height, seen.misplaced, seen.wrong], [whole.height, 0, 0]);
+    assert.ok(seen.shown.includes(100) && seen.shown.length >= seen.viewRows - 1, `rows in view ${seen.shown}`);
+    // Below the threshold the outline is whole again.
+    await loadDoc(page, '# One\n\n## Two');
+    assert.deepEqual(await page.evaluate(() => [...outlineUi.body.children].map((r) => r.textContent)), ['One', 'Two']);
+  });
+});

@@ -14,8 +14,10 @@ async function withPanes(browser, options, fn) {
 }
 
 // The editor holds `text`; the render rebuilds the preview, the outline and the find marks.
+// A long text stays in the text area, edits too: these tests are of the text area's own handling.
 async function loadDoc(page, text) {
   await page.evaluate((t) => {
+    if (t.length >= editorView.largeFrom) editorView.largeFrom = Infinity;
     document.getElementById('editor').value = t;
     renderNow();
   }, text);

@@ -107,12 +107,26 @@ test('a long preview holds only the blocks near the view, each exactly the rende
 test('find counts every occurrence at once, marks the blocks that come in, and Enter reaches one whose block is not in', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, longDocument());
-    await page.evaluate(() => openFind());
-    await page.fill('#find-input', 'needle 19');
-    await page.press('#find-input', 'Enter');
-    const first = await page.evaluate(() => [document.getElementById('find-count').textContent, previewHitCount()]);
+    // The bar opened, the query typed and Enter pressed in one task: the count and the choice are
+    // exact at once; the preview's marks come once its blocks' texts are read, in idle tasks.
+    const first = await page.evaluate(() => {
+      openFind();
+      const input = document.getElementById('find-input');
+      input.value = 'needle 19';
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+      findNext(false);
+      return [document.getElementById('find-count').textContent, editorView.value.slice(editorView.selectionStart, editorView.selectionEnd + 1),
+        document.querySelectorAll('#preview mark').length];
+    });
     // 19 and 190-199 and 1900-1999; the query chose the first, Enter the second.
-    assert.deepEqual(first, ['2 / 111', 111]);
+    assert.deepEqual(first, ['2 / 111', 'needle 190', 0]);
+    await page.waitForFunction(() => document.querySelector('#preview mark.find-hit-active'));
+    await nextFrames(page, 2);
+    const chosen = await activePreviewMark(page);
+    assert.deepEqual([chosen.count, chosen.active, chosen.actives, await page.evaluate(() => previewHitCount())],
+      ['2 / 111', 'quoted needle 190', 1, 111]);
+    assert.ok(Math.abs(chosen.centre) <= 2, `mark ${chosen.centre} px from the centre`);
     // The last occurrence lies in a block far from the view.
     assert.equal(await page.evaluate(() => previewEl.children[previewEl.children.length - 1].classList.contains('preview-stub')), true);
     await page.press('#find-input', 'Shift+Enter');
@@ -141,6 +155,34 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
     assert.ok(back.far > 3, `${back.far} marks far down`);
     assert.deepEqual(back.atTop, ['quoted needle 19']);
     assert.equal(back.active, 'quoted needle 1998');
+  });
+});
+
+test('a query changed and the preview edited while its blocks are read: the marks and the count are the last query\'s', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadDoc(page, longDocument());
+    const typeQuery = (q) => page.evaluate((query) => {
+      const input = document.getElementById('find-input');
+      input.value = query;
+      input.dispatchEvent(new Event('input'));
+      flushFindMarks();
+    }, q);
+    await page.evaluate(() => openFind());
+    await typeQuery('needle 19');
+    // An edit near the top renders again, replacing blocks already read; then the query changes.
+    await page.evaluate(() => {
+      editorView.setSelectionRange(0, 0);
+      insertEditorText('needle 19 needle 199\n\n');
+      renderNow();
+    });
+    await typeQuery('needle 199');
+    await page.waitForFunction(() => findUi.previewQuery === 'needle 199' && !findManyUi.readTimer);
+    const seen = await page.evaluate(() => {
+      markAllPreviewUnits();
+      return [findUi.matches.length, previewHitCount(), [...new Set([...document.querySelectorAll('#preview mark.find-hit')].map((m) => m.textContent))]];
+    });
+    // 199 and 1990-1999 in the document, and the one typed.
+    assert.deepEqual(seen, [12, 12, ['needle 199']]);
   });
 });
 

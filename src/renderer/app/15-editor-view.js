@@ -6,8 +6,9 @@
 // only the lines in view: 10 MB show within 0.1 s and a key costs a few ms at any size
 // (bench/editor-engine). Below 64 K characters the text area's key stays under about 50 ms with
 // the caret mid-text, and its behaviour is the one the page was built on; a document loaded
-// from there on goes to CodeMirror. A document keeps its editor while it is edited (one grown
-// by typing or pasting moves when it is loaded again).
+// from there on goes to CodeMirror. One that an edit takes there moves with that edit (below);
+// one that shrinks stays in CodeMirror while it is edited, so an editor never flips back and
+// forth around the threshold, and goes back to the text area when it is loaded again.
 const LARGE_EDITOR_FROM = 65536;
 
 // After start-up, the long-document view is made (about 50 ms, its first measuring included)
@@ -102,18 +103,25 @@ const editorView = {
       this.area.value = '';
       this.textCache = null;
       this.cm.swapDoc(new CodeMirror.Doc(text));
+      // The view joins its lines with "\n": without a CR in it, that join is the text itself,
+      // and keeping this string spares a second copy of megabytes.
+      if (text.indexOf('\r') < 0) this.textCache = text;
     } else {
       if (this.cm) this.cm.swapDoc(new CodeMirror.Doc(''));
       this.area.value = text;
     }
+    this.areaText = large ? '' : text;
     if (large !== this.large) this.showLargeView(large, hadFocus);
   },
 
   // The stand-in shows the text's top meanwhile; the focus comes back with the stand-in's end.
   holdPending(text) {
+    // As the view will give it back: its lines joined with "\n".
+    const joined = text.indexOf('\r') < 0 ? text : text.replace(/\r\n?/g, '\n');
     this.area.value = '';
-    this.textCache = text;
-    this.pending = text;
+    this.areaText = '';
+    this.textCache = joined;
+    this.pending = joined;
     this.pendingCaret = 0;
     this.large = true;
     this.area.classList.add('behind-large-editor');
@@ -364,7 +372,101 @@ const editorView = {
 
   findOverlay: null,
   findActive: null,
+
+  // ---------- A document grown to the threshold while edited ----------
+
+  // The text area's text after its last edit (the text before the next one) and its last scroll
+  // place, both known without laying it out; and whether an input method is composing in it.
+  areaText: '',
+  areaScroll: 0,
+  composing: false,
+
+  watchGrowth() {
+    const area = this.area;
+    area.addEventListener('scroll', () => { this.areaScroll = area.scrollTop; }, { passive: true });
+    area.addEventListener('compositionstart', () => { this.composing = true; });
+    area.addEventListener('compositionend', () => {
+      this.composing = false;
+      this.areaEdited();
+    });
+    area.addEventListener('input', (e) => { if (!e.isComposing) this.areaEdited(); });
+  },
+
+  // After each edit of the text area, before the page's own input handlers. An edit that takes
+  // the text to the threshold moves it to the long-document view at once: the text area has not
+  // laid the edit out yet, and after a large paste that layout alone would take seconds. A
+  // composition moves only once it is committed, with the composed text.
+  areaEdited() {
+    if (this.large || this.composing) return;
+    const text = this.area.value;
+    if (text.length >= this.largeFrom) this.moveGrownText(this.areaText, text);
+    else this.areaText = text;
+  },
+
+  // The long-document view takes the text as the text area had it before the edit, then the edit
+  // as its first undo step: the edit can be undone there, and redone. (The engine's undo history
+  // of the text area before that cannot be read, so it stays behind.) Selection, the region in
+  // view, focus and the page's unsaved state stay as they are.
+  moveGrownText(before, after) {
+    const area = this.area;
+    const { selectionStart, selectionEnd, selectionDirection } = area;
+    const hadFocus = document.activeElement === area;
+    this.prepare();
+    const doc = new CodeMirror.Doc(before);
+    const [from, to, inserted] = changedRange(before, after);
+    // What the edit replaced was selected, as far as can be told: undo selects it again.
+    doc.setSelection(doc.posFromIndex(from), doc.posFromIndex(to));
+    doc.replaceRange(inserted, doc.posFromIndex(from), doc.posFromIndex(to), 'grow');
+    // Its page listeners wait until the view holds the document: the text area's input event
+    // that brought it here goes on to them.
+    this.cm.swapDoc(doc);
+    this.textCache = null;
+    this.areaText = '';
+    area.value = '';
+    this.showLargeView(true, false);
+    // The region in view stays; the caret comes into it if the edit took it out. Lines not drawn
+    // yet have estimated heights: as one operation, the view settles with the caret in it.
+    if (after.length <= GROWN_MEASURE_CHARS) this.measureAllLines();
+    this.cm.operation(() => {
+      this.setSelectionRange(selectionStart, selectionEnd, selectionDirection);
+      this.cm.scrollTo(null, this.areaScroll);
+      this.cm.scrollIntoView(null, GROWN_CARET_MARGIN);
+    });
+    if (hadFocus) this.cm.focus();
+    // The find marks of the text area's layer would show through until the next render.
+    if (findQueryActive()) highlightEditorLayer();
+  },
+
+  // Every line drawn once measures it. The margin goes back without the refresh that setting it
+  // does, which would forget the heights again.
+  measureAllLines() {
+    const margin = this.cm.getOption('viewportMargin');
+    this.cm.setOption('viewportMargin', Infinity);
+    this.cm.options.viewportMargin = margin;
+  },
 };
+
+// Pixels kept between the caret and the view's edge when a grown document moves.
+const GROWN_CARET_MARGIN = 40;
+
+// Up to this length a grown document's lines are all measured when it moves (once, 110 to 170 ms
+// at the threshold in WebKitGTK, where a key in the text area costs 25 to 40 ms), so the view
+// shows the very lines the text area showed instead of jumping by hundreds of pixels; after a
+// larger paste the lines above the view keep estimated heights and the caret is brought into view.
+const GROWN_MEASURE_CHARS = 2 * LARGE_EDITOR_FROM;
+
+// Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
+// the shortest one.
+function changedRange(before, after) {
+  const most = Math.min(before.length, after.length);
+  let from = 0;
+  while (from < most && before.charCodeAt(from) === after.charCodeAt(from)) from++;
+  let tail = 0;
+  while (tail < most - from && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail++;
+  return [from, before.length - tail, after.slice(from, after.length - tail)];
+}
+
+editorView.watchGrowth();
 
 // A line's occurrences of `query`, found the way the find bar counts them (case folded, one
 // after the other); a query never holds a line break, so lines can be searched one by one.

@@ -54,6 +54,8 @@ function findQuery() {
 }
 
 function openFind() {
+  // A long preview's texts are read ahead of the first query.
+  if (!previewTextsRead()) readPreviewTextsLater();
   findUi.bar.hidden = false;
   findUi.input.focus();
   findUi.input.select();
@@ -63,6 +65,8 @@ function openFind() {
 function closeFind() {
   cancelPutOffMarks();
   stopFindIdle();
+  stopReadingPreviewTexts();
+  forgetShownInPreview();
   findUi.bar.hidden = true;
   findUi.matches = [];
   findUi.index = -1;
@@ -193,7 +197,9 @@ function selectMatch(ordinal) {
   highlightEditorLayer();
   scrollEditorToMatch(start);
 
-  // An occurrence the preview does not show (an image's alt text) leaves the preview where it is.
+  // An occurrence the preview does not show (an image's alt text) leaves the preview where it is;
+  // one in a preview not counted yet is shown there once it is.
+  findManyUi.centreWhenRead = findUi.previewQuery !== findQuery();
   const hit = previewHitFor(findUi.index);
   showPreviewActive(hit);
   if (hit) centerInPreview(hit);

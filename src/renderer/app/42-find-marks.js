@@ -191,11 +191,35 @@ function highlightPreview() {
     putOffMarks(false);
     return;
   }
+  // A few blocks new since the last query are read at once; a whole long preview in idle tasks.
+  if (!readPreviewTexts(FIND_SLICE_MS)) {
+    readPreviewTextsLater();
+    return;
+  }
   findUi.previewQuery = query;
+  findManyUi.centreWhenRead = false;
   countPreviewUnits(query);
   if (manyOccurrences()) markNearView();
   else markAllPreviewUnits();
   showPreviewActive(findUi.index >= 0 ? previewHitFor(findUi.index) : null);
+}
+
+// The texts of a long preview's blocks are all read: the query's marks come, and an occurrence
+// chosen meanwhile is shown in the preview as it would have been at once.
+function previewTextsCameIn() {
+  const centre = findManyUi.centreWhenRead;
+  findManyUi.centreWhenRead = false;
+  if (findUi.bar.hidden || !findQuery() || findUi.previewQuery === findQuery() || findUi.pendingMarks) return;
+  findUi.buildingMarks = true;
+  try {
+    highlightPreview();
+  } finally {
+    findUi.buildingMarks = false;
+  }
+  if (centre && findUi.previewActive) {
+    centerInPreview(findUi.previewActive);
+    notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
+  }
 }
 
 // Shows `hit` (or nothing) as the chosen occurrence among the preview's marks.

@@ -39,8 +39,15 @@ const findManyUi = {
   nextUnit: 0,
   old: [],
   nextOld: 0,
-  // Each top-level element's folded texts, read once (47-find-preview-blocks.js).
+  // Each top-level element's folded texts, read once (47-find-preview-blocks.js); the first
+  // block that may not be read (or counted for the folded query `readNeedle`) yet and the idle
+  // task reading them.
   texts: new WeakMap(),
+  readFrom: 0,
+  readNeedle: '',
+  readTimer: 0,
+  // Whether an occurrence was chosen while they were read, to be centred in the preview after.
+  centreWhenRead: false,
   timer: 0,
   frame: 0,
 };

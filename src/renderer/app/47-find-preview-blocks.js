@@ -44,9 +44,82 @@ function readStubTexts(k) {
   return findManyUi.texts.get(kids[k]);
 }
 
+// Reading the texts of a long preview's blocks takes over a second at 10 MB (56,000 blocks, most
+// parsed from their HTML), and counting a frequent query in all of them a tenth of one. Both are
+// done in short idle tasks, the reading from when the find bar opens; the preview's marks for a
+// query wait until they are done, the count and the editor's marks do not. A render meanwhile
+// only adds blocks to read.
+function previewTextsRead() {
+  if (!previewWindowed()) return true;
+  const needle = previewNeedle();
+  const kids = findUi.preview.children;
+  let k = findManyUi.readFrom;
+  while (k < kids.length && blockTextsReady(kids[k], needle)) k++;
+  if (k < kids.length) {
+    findManyUi.readFrom = k;
+    return false;
+  }
+  // The blocks before the mark may have been replaced since: a last pass over all of them.
+  for (k = 0; k < kids.length && blockTextsReady(kids[k], needle); k++);
+  findManyUi.readFrom = k;
+  return k === kids.length;
+}
+
+// The folded query the preview is counted for ('' before there is one).
+function previewNeedle() {
+  const needle = findUi.bar.hidden ? '' : foldCase(findQuery());
+  if (needle !== findManyUi.readNeedle) {
+    findManyUi.readNeedle = needle;
+    findManyUi.readFrom = 0;
+  }
+  return needle;
+}
+
+function blockTextsReady(block, needle) {
+  const texts = findManyUi.texts.get(block);
+  return texts !== undefined && (!needle || texts.needle === needle);
+}
+
+function readPreviewTextsLater() {
+  if (!findManyUi.readTimer) findManyUi.readTimer = setTimeout(readPreviewTextsSlice, 0);
+}
+
+function stopReadingPreviewTexts() {
+  clearTimeout(findManyUi.readTimer);
+  findManyUi.readTimer = 0;
+  findManyUi.centreWhenRead = false;
+}
+
+// Reads blocks' texts, and counts the query in them, for about `ms`; whether all are done then.
+function readPreviewTexts(ms) {
+  if (!previewWindowed()) return true;
+  const deadline = performance.now() + ms;
+  const needle = previewNeedle();
+  const kids = findUi.preview.children;
+  let k = findManyUi.readFrom;
+  while (k < kids.length && performance.now() < deadline) {
+    if (needle) countInPreviewBlock(kids[k], k, needle);
+    else previewBlockTexts(kids[k], k);
+    k++;
+  }
+  findManyUi.readFrom = k;
+  return previewTextsRead();
+}
+
+function readPreviewTextsSlice() {
+  findManyUi.readTimer = 0;
+  if (readPreviewTexts(FIND_SLICE_MS)) previewTextsCameIn();
+  else readPreviewTextsLater();
+}
+
+// A block's count is kept with its texts for the last query counted.
 function countInPreviewBlock(block, k, needle) {
+  const texts = previewBlockTexts(block, k);
+  if (texts.needle === needle) return texts.count;
   let n = 0;
-  for (const text of previewBlockTexts(block, k)) n += countFolded(text, needle);
+  for (const text of texts) n += countFolded(text, needle);
+  texts.needle = needle;
+  texts.count = n;
   return n;
 }
 

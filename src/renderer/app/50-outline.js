@@ -5,6 +5,9 @@ let activeHeading = -1;
 
 const OUTLINE_EMPTY_NOTE = '本文还没有标题，用 # 号写下小标题就会出现在这里';
 const HEADING_SELECTOR = 'h1, h2, h3, h4, h5, h6';
+// Every row laid out holds about 4 KB in the engine (its box and its line): the 11,000 headings
+// of a 10 MB document held 45 MiB. From this many on, the body holds only the rows near its view.
+const OUTLINE_WINDOW_FROM = 3000;
 
 const outlineUi = {
   panel: document.getElementById('outline'),
@@ -19,6 +22,8 @@ const outlineUi = {
   // the blocks near the view, where each heading is instead: { k, n }, the n-th heading of block k.
   headings: [],
   places: [],
+  // From this many headings on, only the rows near the view are in the DOM (a test may move it).
+  windowFrom: OUTLINE_WINDOW_FROM,
   ready: false,
 };
 
@@ -30,6 +35,7 @@ function initOutline() {
     const row = e.target.closest('.ol-item');
     if (row) jumpToHeading(Number(row.dataset.index));
   });
+  initOutlineWindow();
 }
 
 function setOutlineVisible(show, persist = true) {
@@ -69,8 +75,10 @@ function updateOutline() {
     outlineItems = outlineUi.headings.map(headingItem);
   }
   const body = outlineUi.body;
+  const scrollTop = body.scrollTop;
   body.textContent = '';
   if (!outlineItems.length) {
+    leaveOutlineWindow();
     outlineUi.count.textContent = '0';
     const note = document.createElement('div');
     note.className = 'ol-empty';
@@ -80,30 +88,44 @@ function updateOutline() {
     return;
   }
   outlineUi.count.textContent = String(outlineItems.length);
+  if (activeHeading >= outlineItems.length) activeHeading = -1;
+  // A long outline keeps only the rows near its view (51-outline-window.js).
+  if (outlineItems.length >= outlineUi.windowFrom) {
+    showOutlineWindow(scrollTop);
+    return;
+  }
+  leaveOutlineWindow();
+  body.appendChild(outlineRows(0, outlineItems.length));
+}
+
+// The rows of the headings [from, to), the active one marked.
+function outlineRows(from, to) {
   const rows = document.createDocumentFragment();
-  outlineItems.forEach((item, i) => {
+  for (let i = from; i < to; i++) {
+    const item = outlineItems[i];
     const row = document.createElement('div');
-    row.className = 'ol-item';
+    row.className = i === activeHeading ? 'ol-item active' : 'ol-item';
     row.dataset.index = String(i);
     row.dataset.level = String(item.level);
     // Heading text comes from the document: it is shown as text, never read as markup.
     row.textContent = item.text;
     row.title = item.text;
     rows.appendChild(row);
-  });
-  body.appendChild(rows);
-  if (activeHeading >= outlineItems.length) activeHeading = -1;
-  else if (activeHeading >= 0) markActiveHeading(activeHeading, false);
+  }
+  return rows;
 }
 
 function markActiveHeading(position, doScroll = true) {
   activeHeading = position;
   const body = outlineUi.body;
   for (const row of body.querySelectorAll('.ol-item.active')) row.classList.remove('active');
-  const row = body.children[position];
+  const row = outlineRow(position, doScroll);
   if (!row || !row.classList.contains('ol-item')) return;
   row.classList.add('active');
-  if (doScroll) scrollRowIntoView(body, row);
+  if (doScroll) {
+    scrollRowIntoView(body, row);
+    followOutlineWindow();
+  }
 }
 
 // The least movement that shows the whole row; only the outline's own body scrolls.
