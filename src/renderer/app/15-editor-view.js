@@ -128,6 +128,7 @@ const editorView = {
     if (this.made) this.made.getWrapperElement().parentNode.classList.add('editor-large-off');
   },
 
+  // The view (made if it was not) takes the held text, with the caret where it was put meanwhile.
   takePending() {
     if (this.pending === null) return;
     const text = this.pending;

@@ -7,7 +7,7 @@
 // whole text, which everything else reads) and a plain copy of its first lines stands in its
 // place, in the same metrics, until the first frame has been painted; right after it the text
 // area takes over. The long-document editor is made (at start-up), takes the text and lays out
-// its lines only then too: all that kept the launch file's first frame back by some 90 ms. The
+// its lines only then too: all that kept a launch file's first frame back by 40 to 100 ms. The
 // preview likewise puts in only its first screen before that frame and the rest in parts after
 // it. A key or a click meanwhile brings the editor back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
