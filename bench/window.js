@@ -131,14 +131,14 @@ async function measureOpen(program, file) {
     await doOpenPath(${JSON.stringify(file)});
     const text = performance.now() - t0;
     const held = typeof firstScreenHeld === 'function' && firstScreenHeld();
+    // With a first screen standing in, the editor itself is laid out and painted in the frame
+    // after the one that ends the stand-in (asked for at once, so that it is that frame).
+    let editor = 0;
+    const editorPainted = held && firstScreenReleased().then(() => ${NEXT_PAINT}).then(() => { editor = performance.now() - t0; });
     await ${NEXT_PAINT};
     const painted = performance.now() - t0;
-    // With a first screen standing in, the text area itself is laid out and painted a frame later.
-    if (held) {
-      await firstScreenReleased();
-      await ${NEXT_PAINT};
-    }
-    const editor = performance.now() - t0;
+    if (held) await editorPainted;
+    else editor = painted;
     await ${PREVIEW_DONE};
     await ${NEXT_PAINT};
     const whole = performance.now() - t0;

@@ -79,65 +79,81 @@ test('a file that starts with a byte-order mark keeps it when an edit is saved',
   assert.deepEqual(fs.readFileSync(file), Buffer.from('\ufeff# 标题\r\nword'));
 });
 
-test('a long launch file: after its first screen the text area holds the whole text, has the keys and the caret at its start', async (t) => {
-  const home = makeHome();
-  const file = path.join(home, 'long.md');
-  // Long enough for a first screen, short enough for the text area (55,409 characters).
-  const text = Array.from({ length: 3000 }, (_, i) => (i % 50 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 some text`)).join('\n');
-  fs.writeFileSync(file, text);
-  const program = await Program.start({ home, args: [file] });
-  t.after(() => program.stop());
-  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('long.md')).length === 1 && windowsTitled(TITLE('long.md')));
-  await until('the text area with the focus', () => program.eval("return document.activeElement.id === 'editor' && editorEl.offsetHeight > 0"));
-  assert.deepEqual(await program.eval(`const copy = document.getElementById('editor-first-screen');
-    return [editorEl.selectionStart, editorEl.selectionEnd, copy.hidden, copy.textContent]`), [0, 0, true, '']);
-  xdotool('windowfocus', '--sync', id);
-  xdotool('type', '--delay', 30, 'ab');
-  await until('the typed keys', async () => (await documents(program)).text === `ab${text}`);
+test('a long launch file: after its first screen the editor holds the whole text, has the keys and the caret at its start', async () => {
+  // Long enough for a first screen: short enough for the text area (55,409 characters), and
+  // long enough for the long-document editor.
+  const lines = (n) => Array.from({ length: n }, (_, i) => (i % 50 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 some text`)).join('\n');
+  for (const [name, text, large] of [['long.md', lines(3000), false], ['longer.md', lines(5000), true]]) {
+    const home = makeHome();
+    const file = path.join(home, name);
+    fs.writeFileSync(file, text);
+    const program = await Program.start({ home, args: [file] });
+    try {
+      const [id] = await until('the window titled with the file', () => windowsTitled(TITLE(name)).length === 1 && windowsTitled(TITLE(name)));
+      await until('the editor with the focus', () => program.eval('return editorView.hasFocus() && editorView.getBoundingClientRect().height > 0'));
+      assert.deepEqual(await program.eval(`const copy = document.getElementById('editor-first-screen');
+        return [editorView.large, editorView.selectionStart, editorView.selectionEnd, copy.hidden, copy.textContent]`), [large, 0, 0, true, '']);
+      xdotool('windowfocus', '--sync', id);
+      xdotool('type', '--delay', 30, 'ab');
+      await until('the typed keys', async () => (await program.eval('return editorView.value')) === `ab${text}`);
+    } finally {
+      await program.stop();
+    }
+  }
 });
 
-test('a long file opened in a running window: keys and a click during its first screen land in the text area as they would have', async (t) => {
-  const home = makeHome();
-  const short = path.join(home, 'short.md');
-  fs.writeFileSync(short, '# 短文件');
-  // Long enough for a first screen, short enough for the text area.
-  const long = (tag) => Array.from({ length: 3000 }, (_, i) => `${tag} ${i} 行 some text`).join('\n');
-  for (const name of ['a', 'b']) fs.writeFileSync(path.join(home, `${name}.md`), long(name));
-  const program = await Program.start({ home, args: [short] });
-  t.after(() => program.stop());
-  const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('short.md')).length === 1 && windowsTitled(TITLE('short.md')));
-  await clickOn(program, id, "() => document.getElementById('editor')");
-  await until('the text area with the focus', () => program.eval("return document.activeElement.id === 'editor'"));
-  // Opens a file and keeps its first screen up (its frame would end it) until a key or click comes.
-  const openHeld = (name) => program.eval(`await doOpenPath(${JSON.stringify(path.join(home, name))});
-    firstScreen.hold = null;
-    return firstScreenHeld() && getComputedStyle(editorEl).display === 'none'`);
+test('a long file opened in a running window: keys and a click during its first screen land in the editor as they would have', async () => {
+  // Long enough for a first screen: short enough for the text area, and long enough for the
+  // long-document editor, which is made and takes the text only after that screen.
+  for (const [lines, large] of [[3000, false], [5000, true]]) {
+    const home = makeHome();
+    const short = path.join(home, 'short.md');
+    fs.writeFileSync(short, '# 短文件');
+    const long = (tag) => Array.from({ length: lines }, (_, i) => `${tag} ${i} 行 some text`).join('\n');
+    for (const name of ['a', 'b']) fs.writeFileSync(path.join(home, `${name}.md`), long(name));
+    const program = await Program.start({ home, args: [short] });
+    try {
+      const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('short.md')).length === 1 && windowsTitled(TITLE('short.md')));
+      await clickOn(program, id, "() => document.getElementById('editor')");
+      await until('the text area with the focus', () => program.eval("return document.activeElement.id === 'editor'"));
+      // Opens a file and keeps its first screen up (its frame would end it) until a key or click comes.
+      const openHeld = (name) => program.eval(`await doOpenPath(${JSON.stringify(path.join(home, name))});
+        firstScreen.hold = null;
+        return [firstScreenHeld(), getComputedStyle(editorEl).display === 'none', editorView.pending !== null]`);
 
-  assert.equal(await openHeld('a.md'), true);
-  xdotool('windowfocus', '--sync', id);
-  xdotool('type', '--delay', 30, 'xy');
-  await until('the typed keys at the start', async () => (await documents(program)).text === `xy${long('a')}`);
-  assert.deepEqual(await program.eval("return [document.activeElement.id, editorEl.selectionStart, firstScreenHeld()]"), ['editor', 2, false]);
+      assert.deepEqual(await openHeld('a.md'), [true, true, large]);
+      xdotool('windowfocus', '--sync', id);
+      // The long-document editor moves and deletes itself: the first key is one of those.
+      const keys = large ? ['Delete', 'x', 'y'] : ['x', 'y'];
+      for (const key of keys) xdotool('key', '--delay', 30, key);
+      const typed = large ? `xy${long('a').slice(1)}` : `xy${long('a')}`;
+      await until('the typed keys at the start', async () => (await program.eval('return editorView.value')) === typed);
+      assert.deepEqual(await program.eval('return [editorView.hasFocus(), editorView.large, editorView.selectionStart, firstScreenHeld()]'),
+        [true, large, 2, false]);
 
-  // A click on the copy's third line puts the caret where a click on the text area itself puts it.
-  assert.equal(await openHeld('b.md'), true);
-  // The left part of the fifth character of the third line: the caret goes before that character.
-  const point = await program.eval(`const text = document.getElementById('editor-first-screen').firstChild;
-    const at = text.data.indexOf('b 2') + 4;
-    const range = document.createRange();
-    range.setStart(text, at);
-    range.setEnd(text, at + 1);
-    const r = range.getBoundingClientRect();
-    return { x: Math.round(r.left + r.width / 4), y: Math.round(r.top + r.height / 2), at };`);
-  xdotool('mousemove', '--window', id, point.x, point.y, 'click', '1');
-  await until('the text area back', () => program.eval("return !firstScreenHeld() && document.activeElement.id === 'editor'"));
-  const onCopy = await program.eval('return editorEl.selectionStart');
-  await program.eval('editorEl.setSelectionRange(0, 0)');
-  await sleep(1000); // not a double click
-  xdotool('mousemove', '--window', id, point.x, point.y, 'click', '1');
-  await until('the caret placed by the click', () => program.eval('return editorEl.selectionStart > 0'));
-  const onTextArea = await program.eval('return editorEl.selectionStart');
-  assert.deepEqual([onCopy, onTextArea], [point.at, point.at]);
+      // A click on the copy's third line puts the caret where a click on the editor itself puts it.
+      assert.deepEqual(await openHeld('b.md'), [true, true, large]);
+      // The left part of the fifth character of the third line: the caret goes before that character.
+      const point = await program.eval(`const text = document.getElementById('editor-first-screen').firstChild;
+        const at = text.data.indexOf('b 2') + 4;
+        const range = document.createRange();
+        range.setStart(text, at);
+        range.setEnd(text, at + 1);
+        const r = range.getBoundingClientRect();
+        return { x: Math.round(r.left + r.width / 4), y: Math.round(r.top + r.height / 2), at };`);
+      xdotool('mousemove', '--window', id, point.x, point.y, 'click', '1');
+      await until('the editor back', () => program.eval('return !firstScreenHeld() && editorView.hasFocus()'));
+      const onCopy = await program.eval('return editorView.selectionStart');
+      await program.eval('editorView.setSelectionRange(0, 0)');
+      await sleep(1000); // not a double click
+      xdotool('mousemove', '--window', id, point.x, point.y, 'click', '1');
+      await until('the caret placed by the click', () => program.eval('return editorView.selectionStart > 0'));
+      const onEditor = await program.eval('return editorView.selectionStart');
+      assert.deepEqual([onCopy, onEditor], [point.at, point.at]);
+    } finally {
+      await program.stop();
+    }
+  }
 });
 
 test('a later launch with a file opens it in window "main" only, and ends', async (t) => {

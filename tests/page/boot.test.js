@@ -303,3 +303,61 @@ test('a long start-up file shows its first screen in a plain copy first, then th
     });
   }
 });
+
+test('a start-up file for the long-document editor: its copy stands in, the view is made and takes the text after that frame', async () => {
+  const text = Array.from({ length: 5000 }, (_, i) => (i % 40 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 text`)).join('\n');
+  const host = { startup: { launchFile: true }, files: { '/notes/long.md': text } };
+  const frames = (page) => page.addInitScript(() => {
+    window.__frames = [];
+    const note = () => {
+      if (typeof editorView === 'object' && editorView.value.length > 0) {
+        const copy = document.getElementById('editor-first-screen');
+        window.__frames.push({ made: Boolean(editorView.made), viewText: editorView.made ? editorView.made.getValue().length : 0,
+          copy: Boolean(copy && !copy.hidden), blocks: previewEl.childElementCount });
+      }
+      requestAnimationFrame(note);
+    };
+    requestAnimationFrame(note);
+  });
+  await withPage({ host, beforeLoad: frames }, async ({ page, host: fake }) => {
+    // The preview's blocks when the view takes the text: the rest of the preview waits for it.
+    await page.evaluate(() => {
+      const take = editorView.takePending;
+      editorView.takePending = function takeAndCount() {
+        if (this.pending !== null) window.__blocksAtTake = previewEl.childElementCount;
+        return take.call(this);
+      };
+    });
+    await fake.send('open-external', '/notes/long.md');
+    await page.waitForFunction(() => state.tabs.length === 1 && editorView.hasFocus());
+    await page.evaluate(() => previewSettled());
+    const blocks = await page.evaluate(() => [window.__frames[0].blocks, window.__blocksAtTake, previewEl.childElementCount]);
+    assert.ok(blocks[0] > 0 && blocks[0] === blocks[1] && blocks[2] > blocks[0] * 4, blocks.join());
+    const seen = await page.evaluate(() => ({
+      first: window.__frames[0], large: editorView.large, same: editorView.value === editorView.cm.getValue(),
+      caret: [editorView.selectionStart, editorView.selectionEnd], copyHidden: document.getElementById('editor-first-screen').hidden,
+      viewShown: getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
+    }));
+    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true, blocks: blocks[0] });
+    assert.deepEqual(seen, { ...seen, large: true, same: true, caret: [0, 0], copyHidden: true, viewShown: true });
+    assert.equal(await page.evaluate(() => editorView.value), text);
+  });
+});
+
+test('a long text held by its first-screen copy and a shorter one right after, before the long-document view was ever made: the text area takes the shorter', async () => {
+  await withPage({}, async ({ page }) => {
+    await page.waitForFunction(() => state.tabs.length === 1);
+    const seen = await page.evaluate(() => {
+      // The view is made a while after start-up; until then a held long text has none.
+      const before = editorView.made;
+      holdFirstScreen(true);
+      setEditorText('x'.repeat(editorView.largeFrom), '\n');
+      const held = [editorView.large, editorView.made, editorView.value.length];
+      holdFirstScreen(true);
+      setEditorText('y'.repeat(30000), '\n');
+      releaseFirstScreen();
+      return { before, held, after: [editorView.large, editorView.value.length, getComputedStyle(editorEl).visibility] };
+    });
+    assert.deepEqual(seen, { before: null, held: [true, null, 65536], after: [false, 30000, 'visible'] });
+  });
+});

@@ -213,6 +213,56 @@ test('Tab, list continuation, the editor menu, the hold of another window and th
   });
 });
 
+test('the copy standing in for the long-document editor puts each character where the view draws it, and a look at more than its top puts the text in at once', async () => {
+  // A first line that wraps several times, CJK and tabs among the lines below.
+  const text = `${'wrapping words 文档 '.repeat(60)}\n\tx\n${LONG}`;
+  await session.withWorkspace({ host: { files: { '/d/long.md': text } } }, async ({ page }) => {
+    await openFile(page, '/d/long.md');
+    const offsets = [0, 17, 300, 601, 1021, 1200, 1210];
+    const places = await page.evaluate((list) => {
+      showFirstScreenCopy(editorView.value);
+      const copy = document.getElementById('editor-first-screen').firstChild;
+      const range = document.createRange();
+      const seen = list.map((at) => {
+        range.setStart(copy, at);
+        range.setEnd(copy, at + 1);
+        // The left quarter of the character in the copy: a click there puts the caret before it.
+        const r = range.getClientRects()[0];
+        const pos = editorView.cm.coordsChar({ left: r.left + r.width / 4, top: r.top + r.height / 2 }, 'window');
+        return editorView.cm.indexFromPos(pos);
+      });
+      releaseFirstScreen();
+      return seen;
+    }, offsets);
+    assert.deepEqual(places, offsets);
+
+    // Held by its copy, the text is the editor's value already; a selection, a scroll or the
+    // editor's box needs the view, which takes the text there and then.
+    const held = await page.evaluate(() => {
+      holdFirstScreen(true);
+      // Its line breaks as the view gives them back.
+      setEditorText(`${editorView.value}\r\ntail\rend`, '\n');
+      const before = [firstScreenHeld(), editorView.pending !== null, editorView.value.endsWith('\ntail\nend'), editorView.selectionStart];
+      editorView.setSelectionRange(3, 8);
+      return { before, after: [editorView.pending, editorView.value === editorView.cm.getValue(), editorView.value.endsWith('\ntail\nend'),
+        editorView.selectionStart, editorView.selectionEnd] };
+    });
+    assert.deepEqual(held, { before: [true, true, true, 0], after: [null, true, true, 3, 8] });
+
+    // A shorter text held right after it goes to the text area; the long one is never put in.
+    const shorter = await page.evaluate(() => {
+      holdFirstScreen(true);
+      setEditorText(`${editorView.value}again`, '\n');
+      holdFirstScreen(true);
+      setEditorText('y'.repeat(30000), '\n');
+      releaseFirstScreen();
+      return [editorView.large, editorView.pending, editorEl.value.length, editorView.cm.getValue().endsWith('again'),
+        getComputedStyle(editorEl).visibility, getComputedStyle(editorView.cm.getWrapperElement()).visibility];
+    });
+    assert.deepEqual(shorter, [false, null, 30000, false, 'visible', 'hidden']);
+  });
+});
+
 // Just below the threshold in CR LF lines, long wrapped ones among them, with a lone CR kept as
 // the text area keeps it.
 const GROWING = (() => {

@@ -39,16 +39,28 @@ const editorView = {
   area: editorEl,
   // The long-document view, made when the first long document comes, and whether it holds the
   // document now.
-  cm: null,
+  made: null,
   large: false,
+  // A long text loaded while a plain copy of its first screen stands in for the editor: the view
+  // takes it only once that screen has been painted (making the view and its first layout cost a
+  // frame or more), or at once when anything needs more of the view than the text and its top.
+  pending: null,
+  pendingCaret: 0,
   // Documents from this many characters go to the long-document view (a test may move it).
   largeFrom: LARGE_EDITOR_FROM,
   listeners: [],
   // The view's text, joined once per change: the page reads it several times per key.
   textCache: null,
 
+  // The view, with a pending text put in first.
+  get cm() {
+    if (this.pending !== null) this.takePending();
+    return this.made;
+  },
+
   get value() {
     if (!this.large) return this.area.value;
+    if (this.pending !== null) return this.pending;
     if (this.textCache === null) this.textCache = this.cm.getValue();
     return this.textCache;
   },
@@ -65,12 +77,12 @@ const editorView = {
 
   // Line and column (1-based, in UTF-16 units) of the selection's start.
   caretPlace() {
-    if (this.large) {
+    if (this.large && this.pending === null) {
       const from = this.cm.getCursor('from');
       return { line: from.line + 1, column: from.ch + 1 };
     }
-    const text = this.area.value;
-    const pos = this.area.selectionStart || 0;
+    const text = this.value;
+    const pos = this.selectionStart || 0;
     let line = 1;
     for (let i = text.indexOf('\n'); i !== -1 && i < pos; i = text.indexOf('\n', i + 1)) line++;
     const lineStart = pos === 0 ? 0 : text.lastIndexOf('\n', pos - 1) + 1;
@@ -81,6 +93,11 @@ const editorView = {
   set value(text) {
     const large = text.length >= this.largeFrom;
     const hadFocus = this.hasFocus();
+    this.pending = null;
+    if (large && firstScreenHeld()) {
+      this.holdPending(text);
+      return;
+    }
     if (large) {
       this.prepare();
       this.area.value = '';
@@ -97,8 +114,50 @@ const editorView = {
     if (large !== this.large) this.showLargeView(large, hadFocus);
   },
 
+  // The stand-in shows the text's top meanwhile; the focus comes back with the stand-in's end.
+  holdPending(text) {
+    // As the view will give it back: its lines joined with "\n".
+    const joined = text.indexOf('\r') < 0 ? text : text.replace(/\r\n?/g, '\n');
+    this.area.value = '';
+    this.areaText = '';
+    this.textCache = joined;
+    this.pending = joined;
+    this.pendingCaret = 0;
+    this.large = true;
+    this.area.classList.add('behind-large-editor');
+    if (this.made) this.made.getWrapperElement().parentNode.classList.add('editor-large-off');
+  },
+
+  // The view (made if it was not) takes the held text, with the caret where it was put meanwhile.
+  takePending() {
+    if (this.pending === null) return;
+    const text = this.pending;
+    this.pending = null;
+    this.prepare();
+    this.made.swapDoc(new CodeMirror.Doc(text));
+    this.textCache = text;
+    const caret = this.made.posFromIndex(this.pendingCaret);
+    this.made.setSelection(caret, caret, { scroll: false });
+    this.showLargeView(true, false);
+  },
+
   prepare() {
     if (!this.cm) this.makeLargeView();
+  },
+
+  // A key that came while the view was out of sight went to another element; given the keys
+  // since, the view handles it as its own (its keys and the page's), as if it had been pressed there.
+  takeKey(e) {
+    if (!this.large || !this.made.hasFocus()) return;
+    const field = this.made.getInputField();
+    if (e.target === field) return;
+    this.made.triggerOnKeyDown(new Proxy(e, {
+      get: (event, name) => {
+        if (name === 'target') return field;
+        const value = event[name];
+        return typeof value === 'function' ? value.bind(event) : value;
+      },
+    }));
   },
 
   makeLargeView() {
@@ -107,7 +166,7 @@ const editorView = {
     const box = document.createElement('div');
     box.className = 'editor-large editor-large-off';
     this.area.after(box);
-    this.cm = CodeMirror(box, {
+    this.made = CodeMirror(box, {
       value: '', mode: null, lineWrapping: true, tabSize: 4,
       keyMap: LARGE_EDITOR_KEYS, dragDrop: false, spellcheck: false, autocorrect: false,
       readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
@@ -122,12 +181,14 @@ const editorView = {
 
   showLargeView(large, focus) {
     this.large = large;
-    this.cm.getWrapperElement().parentNode.classList.toggle('editor-large-off', !large);
+    // A text taken from a stand-in before the view was ever made leaves no view to hide.
+    if (this.made) this.made.getWrapperElement().parentNode.classList.toggle('editor-large-off', !large);
     this.area.classList.toggle('behind-large-editor', large);
     if (focus) this.focus({ preventScroll: true });
   },
 
   hasFocus() {
+    if (this.pending !== null) return false;
     return this.large ? this.cm.hasFocus() : document.activeElement === this.area;
   },
 
@@ -153,10 +214,12 @@ const editorView = {
   // ---------- Selection, in offsets of the text ----------
 
   get selectionStart() {
+    if (this.pending !== null) return this.pendingCaret;
     return this.large ? this.cm.indexFromPos(this.cm.getCursor('from')) : this.area.selectionStart;
   },
 
   get selectionEnd() {
+    if (this.pending !== null) return this.pendingCaret;
     return this.large ? this.cm.indexFromPos(this.cm.getCursor('to')) : this.area.selectionEnd;
   },
 
@@ -168,6 +231,10 @@ const editorView = {
 
   // Like the text area's, it does not scroll the view.
   setSelectionRange(start, end, direction) {
+    if (this.pending !== null && start === end) {
+      this.pendingCaret = start;
+      return;
+    }
     if (!this.large) {
       this.area.setSelectionRange(start, end, direction);
       return;
@@ -185,11 +252,14 @@ const editorView = {
 
   // ---------- Scrolling and size ----------
 
+  // A pending text is shown from its top.
   get scrollTop() {
+    if (this.pending !== null) return 0;
     return this.large ? this.cm.getScrollInfo().top : this.area.scrollTop;
   },
 
   set scrollTop(top) {
+    if (this.pending !== null && top === 0) return;
     if (this.large) this.cm.scrollTo(null, top);
     else this.area.scrollTop = top;
   },
@@ -203,11 +273,14 @@ const editorView = {
     else this.area.scrollLeft = left;
   },
 
+  // A pending text has no lines laid out yet: nothing to scroll.
   get scrollHeight() {
+    if (this.pending !== null) return 0;
     return this.large ? this.cm.getScrollInfo().height : this.area.scrollHeight;
   },
 
   get clientHeight() {
+    if (this.pending !== null) return 0;
     return this.large ? this.cm.getScrollInfo().clientHeight : this.area.clientHeight;
   },
 

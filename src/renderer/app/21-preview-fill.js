@@ -54,8 +54,17 @@ function fillPreviewFrom(blocks, from) {
   previewFill.blocks = blocks;
   previewFill.next = from;
   appendPreviewParts(previewFillFirst(), Infinity);
-  if (previewFill.next < blocks.length) previewFill.timer = setTimeout(continuePreviewFill, 0);
-  else finishPreviewFill();
+  if (previewFill.next >= blocks.length) {
+    finishPreviewFill();
+  } else if (firstScreenHeld()) {
+    // The editor takes over from its stand-in and is painted first: a part laid out before that
+    // would hold it back.
+    firstScreenReleased().then(() => requestAnimationFrame(() => {
+      if (previewFill.blocks === blocks && !previewFill.timer) previewFill.timer = setTimeout(continuePreviewFill, 0);
+    }));
+  } else {
+    previewFill.timer = setTimeout(continuePreviewFill, 0);
+  }
 }
 
 function continuePreviewFill() {

@@ -6,8 +6,10 @@
 // document shown from its top) the text area stays out of the layout (its value is already the
 // whole text, which everything else reads) and a plain copy of its first lines stands in its
 // place, in the same metrics, until the first frame has been painted; right after it the text
-// area takes over. The preview likewise puts in only its first screen before that frame and the
-// rest in parts after it. A key or a click meanwhile brings the text area back at once.
+// area takes over. The long-document editor is made (at start-up), takes the text and lays out
+// its lines only then too: all that kept a launch file's first frame back by 40 to 100 ms. The
+// preview likewise puts in only its first screen before that frame and the rest in parts after
+// it. A key or a click meanwhile brings the editor back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
 const FIRST_SCREEN_MAX_CHARS = 16000;
 
@@ -15,8 +17,6 @@ const firstScreen = {
   el: null, // made when first needed, beside the text area
   armed: false,
   held: false,
-  // Only the preview waits for the first frame: the long-document editor shows its first screen at once.
-  previewOnly: false,
   hold: null, // the latest stand-in, which its own frame ends
   hadFocus: false, // the text area had the keys when it left the layout
   released: Promise.resolve(),
@@ -35,7 +35,7 @@ function firstScreenHeld() {
 
 // Until the first frame of a long text has been painted, the preview puts in only its first screen.
 function previewFirstScreenOnly() {
-  return firstScreen.held || firstScreen.previewOnly;
+  return firstScreen.held;
 }
 
 // More lines than the window shows at once: at start-up (zoom 1) a line is 23 px high.
@@ -68,13 +68,7 @@ function standInForEditor(text) {
     releaseFirstScreen();
     return;
   }
-  if (text.length >= editorView.largeFrom) {
-    // The long-document editor lays out only what it shows: it needs no copy.
-    releaseFirstScreen();
-    firstScreen.previewOnly = true;
-  } else {
-    showFirstScreenCopy(text);
-  }
+  showFirstScreenCopy(text);
   const hold = {};
   firstScreen.hold = hold;
   firstScreen.released = new Promise((resolve) => {
@@ -107,22 +101,29 @@ function makeFirstScreen() {
   firstScreen.el.className = 'editor-first-screen';
   firstScreen.el.setAttribute('aria-hidden', 'true');
   firstScreen.el.addEventListener('mousedown', placeCaretFromFirstScreen);
-  // A key pressed meanwhile needs the text area: it comes back before the key is handled.
-  window.addEventListener('keydown', releaseFirstScreen, true);
+  // A key pressed meanwhile needs the editor: it comes back before the key is handled.
+  window.addEventListener('keydown', keyDuringFirstScreen, true);
   editorEl.before(firstScreen.el);
 }
 
 function releaseFirstScreen() {
-  firstScreen.previewOnly = false;
   if (!firstScreen.held) return;
   firstScreen.held = false;
+  editorView.takePending();
   editorEl.classList.remove('held-for-first-screen');
   firstScreen.el.hidden = true;
   firstScreen.el.textContent = '';
   // An engine that takes the focus from an element out of the layout gives it back here, and
-  // with it the text area's selection.
+  // with it the text area's selection; a text area that kept it passes it to the long-document
+  // editor that now holds the text.
   const focus = document.activeElement;
-  if (firstScreen.hadFocus && (!focus || focus === document.body)) editorView.focus({ preventScroll: true });
+  if (firstScreen.hadFocus && (!focus || focus === document.body || focus === editorEl)) editorView.focus({ preventScroll: true });
+}
+
+function keyDuringFirstScreen(e) {
+  if (!firstScreen.held) return;
+  releaseFirstScreen();
+  editorView.takeKey(e);
 }
 
 // A click on the copy puts the caret where it would have gone in the text area: the copy holds
