@@ -126,6 +126,9 @@ async function startEditing(t, name, bytes) {
   const title = `${name} — Norvane Markdown`;
   const [id] = await until('the window titled with the file', () => windowsTitled(title).length === 1 && windowsTitled(title));
   execFileSync('xdotool', ['windowfocus', '--sync', id]);
+  // A long text's first-screen copy stands in for the editor (out of the layout, no box) until
+  // its first frame is painted: a busy machine can still be before it here.
+  await until('the editor in place', () => program.eval('return !firstScreenHeld()'));
   const box = await program.eval(`const r = document.getElementById('editor').getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`);
   execFileSync('xdotool', ['mousemove', '--window', id, box.x, box.y, 'click', '1'].map(String));
