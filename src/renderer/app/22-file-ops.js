@@ -102,7 +102,7 @@ function applyOpened(result) {
     api.message({
       message: '文档较大，编辑会变慢',
       detail: '「' + (result.name || '未命名') + '」有 ' + countFormat.format(length) + ' 个字符。\n' +
-        '这么长的文档，每次修改后预览都要重新生成，可能要等上一会儿；预览会分段生成。',
+        '这么长的文档，修改后预览要稍等片刻才跟上，查找和大纲也会慢一些。',
       buttons: ['知道了'],
     });
   }
