@@ -205,6 +205,18 @@ function runSourceSlice(job, more) {
   job.offset = offset;
 }
 
+// Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
+function oneFlatText(parts) {
+  const joined = parts.join('\n');
+  joined.indexOf('<'); // joins the pieces: a part of it must not hold them all
+  const blocks = new Array(parts.length);
+  for (let k = 0, at = 0; k < parts.length; k++) {
+    blocks[k] = joined.slice(at, at + parts[k].length);
+    at += parts[k].length + 1;
+  }
+  return blocks;
+}
+
 // The new source: the old blocks before the change, the new ones, then the old ones after it with
 // their lines moved (only those holding headings are touched: a pass over every block's HTML cost
 // tens of ms at ten megabytes).
@@ -240,7 +252,7 @@ function finishSourceUpdate(job, oldTo) {
     }
     blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
   } else {
-    blocks = job.blocks.slice();
+    blocks = oneFlatText(job.blocks);
   }
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];
