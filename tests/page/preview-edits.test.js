@@ -134,3 +134,77 @@ test('a long render after an edit runs in slices, and a key pressed meanwhile st
     assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'Top');
   });
 });
+
+// A long text loaded from its top: the first screens at once, the rest rendered in slices, ending as
+// exactly the whole render; an edit or another text loaded meanwhile starts over from nothing.
+test('a long text loaded from its top shows its first screens at once and renders the rest in slices; an edit or another load meanwhile starts over', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const first = longDocument(3000);
+    const second = longDocument(3000, 'Other');
+    // Counts the slices; after the second, `window.during` runs (between tasks) once.
+    await page.evaluate(() => {
+      const run = runSourceUpdate;
+      window.slices = 0;
+      runSourceUpdate = (job, more) => {
+        if (++window.slices === 3 && window.during) setTimeout(window.during, 0);
+        return run(job, more);
+      };
+    });
+    const load = (text) => page.evaluate((t) => {
+      window.slices = 0;
+      holdFirstScreen(true);
+      setEditorText(t, '\n');
+      const html = MD.render(t);
+      const reference = document.createElement('template');
+      reference.innerHTML = html;
+      const kids = [...previewEl.children];
+      return {
+        loading: previewSource.loading,
+        few: kids.length > 0 && kids.length < reference.content.children.length / 10,
+        asWhole: kids.every((el, k) => el.isEqualNode(reference.content.children[k])),
+        outline: outlineItems.length > 0 && outlineItems.every((item, k) => item.text === reference.content.querySelectorAll('h2')[k].textContent),
+      };
+    }, text);
+    const settled = () => page.evaluate(async () => {
+      await previewSettled();
+      return { slices: window.slices, loading: previewSource.loading, pending: Boolean(renderTimer || renderFrame) };
+    });
+    const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
+
+    assert.deepEqual(await load(first), { loading: true, few: true, asWhole: true, outline: true });
+    const done = await settled();
+    assert.ok(done.slices > 3, `rendered in ${done.slices} slices`);
+    assert.deepEqual({ ...done, slices: 0 }, { slices: 0, loading: false, pending: false });
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+    assert.equal(await page.evaluate(() => previewWindowed()), true);
+
+    // An edit while the rest renders: the preview follows the edited text.
+    await page.evaluate(() => {
+      window.during = () => {
+        window.during = null;
+        editorView.setSelectionRange(0, 0);
+        editorView.insertText('# Edited while loading\n\n');
+      };
+    });
+    await load(second);
+    await page.waitForFunction(() => editorView.value.startsWith('# Edited') && !previewSource.loading && !renderTimer && !renderFrame);
+    await page.evaluate(() => previewSettled());
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+    assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'Edited while loading');
+
+    // Another text loaded while the rest renders: only that text's render goes on.
+    await page.evaluate((t) => {
+      window.during = () => {
+        window.during = null;
+        window.slices = 0;
+        holdFirstScreen(true);
+        setEditorText(t, '\n');
+      };
+    }, first);
+    await load(second);
+    await page.evaluate(() => previewSettled());
+    await page.waitForFunction(() => !renderTimer && !renderFrame);
+    assert.equal(await page.evaluate(() => editorView.value.includes('## Section 2999')), true);
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+  });
+});

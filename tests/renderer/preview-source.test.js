@@ -93,7 +93,7 @@ test('an edit far from the blocks changes only the heading line numbers after it
   assert.equal(job.source.blocks[before + 1], `<h2 data-line="${line + 3}">Heading 60</h2>`);
 });
 
-test('random edits, split short and in slices of a few blocks, always give the whole render', () => {
+test('random edits and first renders, split short and in slices of a few blocks, always give the whole render', () => {
   const pieces = ['# h', '## two', 'para', 'more *em*', '', '', '- item', '  - sub', '1. one', '> quote', '>', '```',
     '```js', '~~~', '| a | b |', '|---|---|', '| c | d |', '---', '    code?', '- [ ] task', '[x]: http://a', 'text | pipe',
     '  ', '2) two', '> - q item', '> # qh', '|:-:|', '文档 words'];
@@ -106,6 +106,8 @@ test('random edits, split short and in slices of a few blocks, always give the w
   for (let round = 0; round < 120; round++) {
     let text = Array.from({ length: 5 + rand(50) }, () => pieces[rand(pieces.length)]).join('\n');
     let source = update(null, text).source;
+    // A first render, split short and in slices, as a long document's load runs it.
+    assertExact(update(null, text, 1 + rand(40), 1 + rand(3)), text, `round ${round}, first render: ${JSON.stringify(text)}`);
     for (let e = 0; e < 25; e++) {
       const lines = text.split('\n');
       const at = rand(text.length + 1);

@@ -25,11 +25,13 @@ const stCursor = document.getElementById('st-cursor');
 
 const RENDER_DELAY_MS = 80;
 const RENDER_SLICE_MS = 8; // rendering work per task before the window gets its turn again
+const SLICED_LOAD_FROM_CHARS = 500000; // a text loaded from its top renders the rest of it in slices
 const countFormat = new Intl.NumberFormat();
 let renderTimer = 0;
 let renderFrame = 0;
-// What the preview was last rendered from (21-preview-source.js); null: nothing yet.
-const previewSource = { now: null };
+// What the preview was last rendered from (21-preview-source.js); null: nothing yet. `loading`: a
+// loaded text's first screens are shown and the rest is being rendered.
+const previewSource = { now: null, loading: false };
 let workspaceReady = false;
 
 // ---------- Unsaved mark ----------
@@ -66,12 +68,13 @@ function updateFileLabel() {
 // Loads a text as the clean baseline; callers set the path, name and mark.
 function setEditorText(text, eol, bom) {
   const value = text === undefined || text === null ? '' : String(text);
-  standInForEditor(value);
+  const fromTop = standInForEditor(value);
   editorView.value = value;
   state.eol = eol === '\r\n' ? '\r\n' : '\n';
   state.bom = bom === true;
   state.lastSaved = value;
-  renderNow();
+  if (fromTop && value.length >= SLICED_LOAD_FROM_CHARS) renderFirstScreensNow();
+  else renderNow();
   updateCursor();
   scrollPanesToTop();
 }
@@ -137,6 +140,41 @@ function renderInSlices() {
     showRenderError(err, text);
     return;
   }
+  renderRestInSlices(job, text);
+}
+
+// A long text loaded and shown from its top: rendering ten megabytes at once froze every window
+// for most of a second, and the first screens need only the first blocks. Those are rendered
+// and shown at once; the rest follows in slices (`previewSettled` waits for it). An edit, another
+// text loaded or a render of the whole meanwhile starts over from nothing rendered.
+function renderFirstScreensNow() {
+  cancelPendingRender();
+  const text = editorView.value;
+  previewSource.now = null;
+  let job = null;
+  try {
+    job = startSourceUpdate(null, text);
+    // The first run renders the text split ahead, far more than a few screens.
+    runSourceUpdate(job, () => job.blocks.length === 0);
+  } catch (err) {
+    showRenderError(err, text);
+    return;
+  }
+  if (job.done) {
+    showRender(job, text);
+    return;
+  }
+  const first = previewFillFirst();
+  let count = 0;
+  for (let size = 0; count < job.blocks.length && size < first; count++) size += job.blocks[count].length;
+  const blocks = job.blocks.slice(0, count);
+  previewSource.loading = true;
+  replaceWholePreview(blocks.join('\n'), blocks);
+  updateOutline();
+  renderRestInSlices(job, text);
+}
+
+function renderRestInSlices(job, text) {
   // The blocks, the preview and the outline each get a task of their own: in ten megabytes
   // reading the editor's text, putting blocks in the windowed preview and the outline's ten
   // thousand headings each take a frame or two.
@@ -207,6 +245,8 @@ function afterRender() {
     highlightEditorLayer();
     highlightPreview();
   }
+  previewSource.loading = false;
+  settlePreview();
 }
 
 // ---------- Status bar ----------

@@ -25,10 +25,17 @@ function previewFillFirst() {
   return previewFirstScreenOnly() ? firstScreenPreviewChars() : FILL_FIRST_CHARS;
 }
 
-// Resolves once the preview holds every block of the last render.
+// Resolves once the preview holds every block of the last render (of a loaded text, the whole).
 function previewSettled() {
-  if (!previewFill.blocks) return Promise.resolve();
+  if (!previewFill.blocks && !previewSource.loading) return Promise.resolve();
   return new Promise((resolve) => previewFill.waiters.push(resolve));
+}
+
+// Those waiting for the preview are let go once it has everything in.
+function settlePreview() {
+  if (previewFill.blocks || previewSource.loading) return;
+  const waiters = previewFill.waiters.splice(0);
+  for (const resolve of waiters) resolve();
 }
 
 function blocksLength(blocks, from, to) {
@@ -100,8 +107,7 @@ function appendPreviewParts(chars, deadline) {
 
 function finishPreviewFill() {
   previewFill.blocks = null;
-  const waiters = previewFill.waiters.splice(0);
-  for (const resolve of waiters) resolve();
+  settlePreview();
 }
 
 // The whole preview is in: what reads its headings and text catches up.

@@ -123,12 +123,15 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   job.blocks = [];
   job.starts = [];
   job.offsets = [];
-  job.split = Math.max(splitChars, 2 * (safeEnd - job.offset));
-  // Words: the changed lines counted again (a line break ends every word).
+  // A first render goes a split at a time (splitting the whole of ten megabytes ahead of every
+  // slice would cost more than rendering them).
+  job.split = prev ? Math.max(splitChars, 2 * (safeEnd - job.offset)) : splitChars;
+  // Words: the changed lines counted again (a line break ends every word); in a first render, the
+  // lines each slice went past.
   const oldEnd = breakAfter < 0 ? old.length : breakAfter - grow;
   job.words = prev
     ? prev.words - MD.stats(old.slice(lineStart, oldEnd)).words + MD.stats(text.slice(lineStart, safeEnd)).words
-    : MD.stats(text).words;
+    : 0;
   return job;
 }
 
@@ -190,14 +193,28 @@ function runSourceSlice(job, more) {
     job.offsets.push(offset);
   }
   if (sync >= 0 || (atEnd && !paused)) {
+    if (!prev) job.words += MD.stats(text.slice(job.offset)).words;
     finishSourceUpdate(job, sync >= 0 ? sync : prev ? prev.blocks.length : 0);
     return;
   }
   // Paused, or short of lines: the job goes on from the first block not kept.
   if (kept === 0 && !paused) job.split *= 2;
   advance(kept < count ? run.starts[kept] : paused ? job.line + stop : run.end);
+  if (!prev) job.words += MD.stats(text.slice(job.offset, offset)).words;
   job.line = line;
   job.offset = offset;
+}
+
+// Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
+function oneFlatText(parts) {
+  const joined = parts.join('\n');
+  joined.indexOf('<'); // joins the pieces: a part of it must not hold them all
+  const blocks = new Array(parts.length);
+  for (let k = 0, at = 0; k < parts.length; k++) {
+    blocks[k] = joined.slice(at, at + parts[k].length);
+    at += parts[k].length + 1;
+  }
+  return blocks;
 }
 
 // The new source: the old blocks before the change, the new ones, then the old ones after it with
@@ -235,7 +252,7 @@ function finishSourceUpdate(job, oldTo) {
     }
     blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
   } else {
-    blocks = job.blocks.slice();
+    blocks = oneFlatText(job.blocks);
   }
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];

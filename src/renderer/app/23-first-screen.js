@@ -59,14 +59,15 @@ function firstScreenText(text) {
   return text.slice(0, Math.min(end - 1, FIRST_SCREEN_MAX_CHARS));
 }
 
-// Called with each text loaded into the editor, before it is put in and rendered.
+// Called with each text loaded into the editor, before it is put in and rendered. Answers whether
+// the text is shown from its top with no find marks to place (a long one got the stand-in).
 function standInForEditor(text) {
   const armed = firstScreen.armed;
   firstScreen.armed = false;
   if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || findQueryActive()) {
     // The copy, if still shown, no longer shows what the editor holds.
     releaseFirstScreen();
-    return;
+    return false;
   }
   showFirstScreenCopy(text);
   const hold = {};
@@ -77,6 +78,7 @@ function standInForEditor(text) {
       resolve();
     }, 0));
   });
+  return true;
 }
 
 function showFirstScreenCopy(text) {
