@@ -150,7 +150,7 @@ test('a long text loaded from its top shows its first screens at once and render
         return run(job, more);
       };
     });
-    const load = (text) => page.evaluate((t) => {
+    const load = (text) => page.evaluate(async (t) => {
       window.slices = 0;
       holdFirstScreen(true);
       setEditorText(t, '\n');
@@ -158,12 +158,18 @@ test('a long text loaded from its top shows its first screens at once and render
       const reference = document.createElement('template');
       reference.innerHTML = html;
       const kids = [...previewEl.children];
-      return {
+      const seen = {
         loading: previewSource.loading,
         few: kids.length > 0 && kids.length < reference.content.children.length / 10,
         asWhole: kids.every((el, k) => el.isEqualNode(reference.content.children[k])),
         outline: outlineItems.length > 0 && outlineItems.every((item, k) => item.text === reference.content.querySelectorAll('h2')[k].textContent),
       };
+      // The status bar counts the loaded text a task later, long before the last slice.
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      const stats = MD.stats(t);
+      seen.counts = previewSource.loading &&
+        [stWords.textContent, stChars.textContent].join() === [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join();
+      return seen;
     }, text);
     const settled = () => page.evaluate(async () => {
       await previewSettled();
@@ -171,7 +177,7 @@ test('a long text loaded from its top shows its first screens at once and render
     });
     const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
 
-    assert.deepEqual(await load(first), { loading: true, few: true, asWhole: true, outline: true });
+    assert.deepEqual(await load(first), { loading: true, few: true, asWhole: true, outline: true, counts: true });
     const done = await settled();
     assert.ok(done.slices > 3, `rendered in ${done.slices} slices`);
     assert.deepEqual({ ...done, slices: 0 }, { slices: 0, loading: false, pending: false });

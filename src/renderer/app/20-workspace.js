@@ -172,6 +172,11 @@ function renderFirstScreensNow() {
   replaceWholePreview(blocks.join('\n'), blocks);
   updateOutline();
   renderRestInSlices(job, text);
+  // The status bar would show the document before until the last slice: its counts come in a
+  // task of their own (the whole text's words take most of a frame at ten megabytes).
+  setTimeout(() => {
+    if (previewSource.loading && previewSource.now === null) updateStats(text);
+  }, 0);
 }
 
 function renderRestInSlices(job, text) {
