@@ -137,9 +137,12 @@ const NEARLY = `${SHORT_LINES}\n${'y'.repeat(65536 - 3 - SHORT_LINES.length - 1)
 
 test('a document that typing, a paste or a composition takes to the threshold moves to the long-document editor in the real engine', async (t) => {
   const { program } = await startEditing(t, 'grow.md', NEARLY.replace(/\n/g, '\r\n'));
-  // The file's text loaded afresh (clean), the caret at its end.
+  // The file's text loaded afresh (clean), the caret at its end; loading puts the panes at the top
+  // again in the next frame, so that frame is waited for.
   const load = () => program.eval(`setEditorText(${JSON.stringify(NEARLY)}, '\\r\\n'); setDirty(false);
-    editorView.focus(); editorView.setSelectionRange(${NEARLY.length}, ${NEARLY.length}); return editorView.large;`);
+    editorView.focus(); editorView.setSelectionRange(${NEARLY.length}, ${NEARLY.length});
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return editorView.large;`);
   const grown = (suffix) => ({ large: true, tail: (NEARLY + suffix).slice(-24), length: NEARLY.length + suffix.length, focus: true });
   const probe = (v) => ({ large: v.large, tail: v.tail, length: v.length, focus: v.focus });
 
