@@ -9,12 +9,15 @@ const path = require('node:path');
 const vm = require('node:vm');
 const { loadRenderer } = require('./load-renderer.js');
 
-const SOURCE_PATH = path.join(__dirname, '..', '..', 'src', 'renderer', 'app', '21-preview-source.js');
+const APP = path.join(__dirname, '..', '..', 'src', 'renderer', 'app');
 
-// The page's source file in the renderer's context, as the page loads both.
+// The page's source file, with the helpers it uses, in the renderer's context, as the page loads them.
 function loadSource() {
   const context = loadRenderer();
-  vm.runInContext(fs.readFileSync(SOURCE_PATH, 'utf8'), context, { filename: SOURCE_PATH });
+  for (const file of ['00-common.js', '21-preview-source.js']) {
+    const where = path.join(APP, file);
+    vm.runInContext(fs.readFileSync(where, 'utf8'), context, { filename: where });
+  }
   return vm.runInContext('({ MD, startSourceUpdate, runSourceUpdate })', context);
 }
 

@@ -14,15 +14,49 @@ function runUserAction(action) {
   }
 }
 
-// In `items` sorted by their `key`, the index of the last one whose key is at or below
-// `value` (0 when none is).
-function lastIndexAtOrBelow(items, key, value) {
+// In `list` sorted in ascending order (of each entry's `key` when one is given), the index of the
+// last entry at or below `value` (-1 when none is).
+function lastAtOrBelow(list, value, key) {
   let lo = 0;
-  let hi = items.length - 1;
+  let hi = list.length;
   while (lo < hi) {
-    const mid = (lo + hi + 1) >> 1;
-    if (items[mid][key] <= value) lo = mid;
-    else hi = mid - 1;
+    const mid = (lo + hi) >> 1;
+    if ((key === undefined ? list[mid] : list[mid][key]) <= value) lo = mid + 1;
+    else hi = mid;
   }
-  return lo;
+  return lo - 1;
+}
+
+// Common head and tail of two texts, compared a piece at a time (each comparison is the engine's
+// own); the tail never overlaps the head.
+function commonEnds(a, b) {
+  const most = Math.min(a.length, b.length);
+  let head = 0;
+  for (let step = 4096; head < most;) {
+    const n = Math.min(step, most - head);
+    if (a.startsWith(b.slice(head, head + n), head)) {
+      head += n;
+      step *= 2;
+    } else if (n > 16) {
+      step = n >> 2;
+    } else {
+      while (head < most && a.charCodeAt(head) === b.charCodeAt(head)) head++;
+      break;
+    }
+  }
+  const room = most - head;
+  let tail = 0;
+  for (let step = 4096; tail < room;) {
+    const n = Math.min(step, room - tail);
+    if (a.endsWith(b.slice(b.length - tail - n, b.length - tail), a.length - tail)) {
+      tail += n;
+      step *= 2;
+    } else if (n > 16) {
+      step = n >> 2;
+    } else {
+      while (tail < room && a.charCodeAt(a.length - 1 - tail) === b.charCodeAt(b.length - 1 - tail)) tail++;
+      break;
+    }
+  }
+  return { head, tail };
 }

@@ -459,15 +459,10 @@ const GROWN_MEASURE_CHARS = 2 * LARGE_EDITOR_FROM;
 // Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
 // the shortest one.
 function changedRange(before, after) {
-  const most = Math.min(before.length, after.length);
-  let from = 0;
-  while (from < most && before.charCodeAt(from) === after.charCodeAt(from)) from++;
-  let tail = 0;
-  while (tail < most - from && before.charCodeAt(before.length - 1 - tail) === after.charCodeAt(after.length - 1 - tail)) tail++;
-  return [from, before.length - tail, after.slice(from, after.length - tail)];
+  const { head, tail } = commonEnds(before, after);
+  return [head, before.length - tail, after.slice(head, after.length - tail)];
 }
 
-editorView.watchGrowth();
 
 // A line's occurrences of `query`, found the way the find bar counts them (case folded, one
 // after the other); a query never holds a line break, so lines can be searched one by one.

@@ -28,52 +28,6 @@ function countBreaks(text, from, to) {
   return n;
 }
 
-// The index of the last entry of the sorted `list` at or below `value` (-1: none).
-function lastAtOrBelow(list, value) {
-  let lo = 0;
-  let hi = list.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (list[mid] <= value) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo - 1;
-}
-
-// Common head and tail of two texts, compared a piece at a time (each comparison is the engine's
-// own); the tail never overlaps the head.
-function commonEnds(a, b) {
-  const most = Math.min(a.length, b.length);
-  let head = 0;
-  for (let step = 4096; head < most;) {
-    const n = Math.min(step, most - head);
-    if (a.startsWith(b.slice(head, head + n), head)) {
-      head += n;
-      step *= 2;
-    } else if (n > 16) {
-      step = n >> 2;
-    } else {
-      while (head < most && a.charCodeAt(head) === b.charCodeAt(head)) head++;
-      break;
-    }
-  }
-  const room = most - head;
-  let tail = 0;
-  for (let step = 4096; tail < room;) {
-    const n = Math.min(step, room - tail);
-    if (a.endsWith(b.slice(b.length - tail - n, b.length - tail), a.length - tail)) {
-      tail += n;
-      step *= 2;
-    } else if (n > 16) {
-      step = n >> 2;
-    } else {
-      while (tail < room && a.charCodeAt(a.length - 1 - tail) === b.charCodeAt(b.length - 1 - tail)) tail++;
-      break;
-    }
-  }
-  return { head, tail };
-}
-
 // The heading line numbers of a block moved by `shift` lines (a scan by hand: a replace with a
 // function per match cost tens of ms over the ten thousand headings of ten megabytes).
 function shiftDataLines(html, shift) {

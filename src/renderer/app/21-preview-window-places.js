@@ -81,7 +81,7 @@ function windowedHeading(place) {
 function windowedActiveHeading(places, y) {
   const kids = previewEl.children;
   const at = Math.min(kids.length - 1, blockReaching(y));
-  let i = lastIndexAtOrBelow(places, 'k', at);
+  let i = lastAtOrBelow(places, at, 'k');
   for (; i > 0; i--) {
     const place = places[i];
     if (place.k < at) break;

@@ -66,7 +66,7 @@ function itemHolding(items, ordinal) {
 }
 
 function indexHolding(items, ordinal) {
-  return lastIndexAtOrBelow(items, 'lo', ordinal);
+  return Math.max(0, lastAtOrBelow(items, ordinal, 'lo'));
 }
 
 // ---------- Near the view, and later ----------
