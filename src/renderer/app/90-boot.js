@@ -5,6 +5,8 @@
 // document.
 function setUpComponents() {
   const setUps = [
+    // Before the page's own input handlers: a document grown to the threshold moves first.
+    ['editor', () => editorView.watchGrowth()],
     ['workspace', () => initWorkspace()],
     ['preview window', () => initPreviewWindow()],
     ['find', () => initFind()],
