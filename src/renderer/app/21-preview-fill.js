@@ -18,11 +18,11 @@ const previewFill = { blocks: null, next: 0, timer: 0, waiters: [] };
 // While start-up shows a launch file's first screen, a preview longer than a screen goes in by
 // parts too, and its first part is a screen.
 function previewFillFrom() {
-  return previewFirstScreenOnly() ? firstScreenPreviewChars() : FILL_FROM_CHARS;
+  return firstScreenHeld() ? firstScreenPreviewChars() : FILL_FROM_CHARS;
 }
 
 function previewFillFirst() {
-  return previewFirstScreenOnly() ? firstScreenPreviewChars() : FILL_FIRST_CHARS;
+  return firstScreenHeld() ? firstScreenPreviewChars() : FILL_FIRST_CHARS;
 }
 
 // Resolves once the preview holds every block of the last render (of a loaded text, the whole).

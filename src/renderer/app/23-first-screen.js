@@ -33,11 +33,6 @@ function firstScreenHeld() {
   return firstScreen.held;
 }
 
-// Until the first frame of a long text has been painted, the preview puts in only its first screen.
-function previewFirstScreenOnly() {
-  return firstScreen.held;
-}
-
 // More lines than the window shows at once: at start-up (zoom 1) a line is 23 px high.
 function firstScreenLines() {
   return Math.ceil(window.innerHeight / 18);
