@@ -27,7 +27,8 @@ const HOLDERS = {
   'preview DOM': 'previewEl.textContent = "";',
   'outline rows': 'outlineUi.body.textContent = ""; outlineItems = []; outlineUi.places = [];',
   'preview HTML and DOM': 'previewShown.blocks = null; previewWindow.headings = new Map(); previewEl.textContent = ""; outlineUi.places = [];',
-  'all of the above': 'previewShown.blocks = null; previewWindow.headings = new Map(); previewEl.textContent = ""; ' +
+  'preview source': 'previewSource.now = null; previewShown.blocks = null; previewWindow.headings = new Map(); outlineUi.places = [];',
+  'all of the above': 'previewSource.now = null; previewShown.blocks = null; previewWindow.headings = new Map(); previewEl.textContent = ""; ' +
     'outlineUi.body.textContent = ""; outlineItems = []; outlineUi.places = []; ' +
     'editorView.textCache = null; editorView.cm.swapDoc(new CodeMirror.Doc("")); ' +
     'state.lastSaved = ""; for (const t of state.tabs) { t.text = ""; t.lastSaved = ""; }',

@@ -29,7 +29,16 @@ const windowState = (page) => page.evaluate(() => {
     real++;
     if (!kids[k].isEqualNode(blocks[k])) wrong++;
   }
-  return { blocks: blocks.length, children: kids.length, real, wrong, nodes: previewEl.childNodes.length === reference.content.childNodes.length };
+  // Between blocks one line break, as the renderer joins them, except between two placeholders.
+  const stub = (el) => el.classList.contains('preview-stub');
+  const want = [];
+  for (let k = 0; k < kids.length; k++) {
+    if (k > 0 && !(stub(kids[k - 1]) && stub(kids[k]))) want.push('\n');
+    want.push(kids[k]);
+  }
+  const nodes = previewEl.childNodes.length === want.length &&
+    [...previewEl.childNodes].every((node, i) => (node.nodeType === Node.TEXT_NODE ? node.data : node) === want[i]);
+  return { blocks: blocks.length, children: kids.length, real, wrong, nodes };
 });
 
 // The blocks whose boxes meet the preview's view, as [first, last] indices, and whether all are in.
@@ -59,7 +68,7 @@ test('a long preview holds only the blocks near the view, each exactly the rende
       await nextFrames(page, 2);
       const view = await blocksInView(page);
       seen = await windowState(page);
-      assert.ok(view.allIn && seen.wrong === 0 && seen.real < 300, `at ${fraction}: ${JSON.stringify([view, seen])}`);
+      assert.ok(view.allIn && seen.nodes && seen.wrong === 0 && seen.real < 300, `at ${fraction}: ${JSON.stringify([view, seen])}`);
     }
 
     // Scrolled up by less than a screen, then by more: the blocks on screen before blocks came in
@@ -264,7 +273,7 @@ test('edits replace their blocks in or out of the DOM; a short document is whole
     await page.evaluate(() => jumpToHeading(outlineItems.findIndex((item) => item.text === 'Section 2000')));
     await nextFrames(page, 2);
     seen = await windowState(page);
-    assert.ok(seen.wrong === 0, JSON.stringify(seen));
+    assert.ok(seen.nodes && seen.wrong === 0, JSON.stringify(seen));
     assert.equal(await page.evaluate(() => [...previewEl.querySelectorAll('p')].some((p) => p.textContent === 'and a new paragraph')), true);
     assert.equal(await page.evaluate(() => outlineItems.find((item) => item.text === 'Section 2000').line),
       text.split('\n').indexOf('## Section 2000') + 5);

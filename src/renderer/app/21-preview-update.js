@@ -92,7 +92,7 @@ function showPreviewBlocks(blocks, htmlLength, change) {
   range.deleteContents();
   if (windowed) {
     previewShown.blocks = blocks;
-    insertWindowedBlocks(range, p, oldEnd, newEnd, s > 0);
+    insertWindowedBlocks(range, p, oldEnd, newEnd);
     return;
   }
   // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.

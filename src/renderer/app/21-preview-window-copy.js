@@ -22,7 +22,11 @@ function selectedPreviewParts() {
   const copy = range.cloneContents();
   const copied = copy.querySelectorAll(`.${STUB_CLASS}`);
   stubs.forEach((k, i) => {
-    if (copied[i]) copied[i].replaceWith(realBlocksFragment(k, k + 1));
+    if (!copied[i]) return;
+    // Placeholders stand side by side without the line break the blocks have between them.
+    const block = realBlocksFragment(k, k + 1);
+    if (copied[i].previousSibling && copied[i].previousSibling.nodeType === Node.ELEMENT_NODE) block.prepend('\n');
+    copied[i].replaceWith(block);
   });
   const holder = document.createElement('div');
   holder.appendChild(copy);
@@ -48,10 +52,13 @@ function blocksText(holder) {
 }
 
 // The block a range's boundary lies in; one between blocks gives the next block for a start and
-// the one before for an end (the preview's children are blocks and line breaks by turns).
+// the one before for an end (-1 or the count when there is none).
 function boundaryBlock(container, offset, isEnd) {
   if (container !== previewEl) return blockIndexOf(container);
-  return isEnd ? Math.floor((offset - 1) / 2) : Math.ceil(offset / 2);
+  const kids = previewEl.children;
+  let node = previewEl.childNodes[isEnd ? offset - 1 : offset];
+  while (node && node.nodeType !== Node.ELEMENT_NODE) node = isEnd ? node.previousSibling : node.nextSibling;
+  return node ? Array.prototype.indexOf.call(kids, node) : isEnd ? -1 : kids.length;
 }
 
 function copyWindowedSelection(e) {

@@ -134,8 +134,8 @@ function noteEdges() {
 
 // Blocks [p, oldEnd) of the windowed preview were taken out and `range` stands where they were;
 // the new blocks [p, newEnd) of `previewShown.blocks` go there, as they are when they are few (an
-// edit), else as placeholders; `more` tells whether kept blocks follow.
-function insertWindowedBlocks(range, p, oldEnd, newEnd, more) {
+// edit), else as placeholders.
+function insertWindowedBlocks(range, p, oldEnd, newEnd) {
   const w = previewWindow;
   const count = newEnd - p;
   const asReal = blocksLength(previewShown.blocks, p, newEnd) <= WINDOW_FIRST_CHARS;
@@ -143,15 +143,9 @@ function insertWindowedBlocks(range, p, oldEnd, newEnd, more) {
   w.real = splice(w.real, asReal);
   w.heights = splice(w.heights, 0);
   w.guesses = splice(w.guesses, 0);
-  let nodes = document.createDocumentFragment();
-  if (count) {
-    nodes = asReal ? realBlocksFragment(p, newEnd) : stubsFragment(p, newEnd);
-    if (p > 0) nodes.prepend('\n');
-    if (more) nodes.append('\n');
-  } else if (p > 0 && more) {
-    nodes.append('\n');
-  }
-  range.insertNode(nodes);
+  if (count) range.insertNode(asReal ? realBlocksFragment(p, newEnd) : stubsFragment(p, newEnd));
+  mendBlockGap(p);
+  if (newEnd > p) mendBlockGap(newEnd);
   updateRealBounds();
   settleRuns();
   noteEdges();
@@ -171,6 +165,26 @@ function replaceBlockRun(from, to, nodes) {
     node = next;
   }
   previewEl.insertBefore(nodes, after);
+  mendBlockGap(from);
+  mendBlockGap(to);
+}
+
+// What lies between block k - 1 and block k: one line break, as the renderer joins its blocks,
+// except between two placeholders (at 10 MB those 56,000 text nodes alone held ~6 MiB), and
+// nothing before the first block or after the last.
+function mendBlockGap(k) {
+  const kids = previewEl.children;
+  const before = k > 0 ? kids[k - 1] : null;
+  const after = k < kids.length ? kids[k] : null;
+  const wanted = Boolean(before && after) && !(isPreviewStub(before) && isPreviewStub(after));
+  let kept = false;
+  for (let node = before ? before.nextSibling : previewEl.firstChild; node && node !== after;) {
+    const next = node.nextSibling;
+    if (wanted && !kept && node.nodeType === Node.TEXT_NODE && node.data === '\n') kept = true;
+    else node.remove();
+    node = next;
+  }
+  if (wanted && !kept) previewEl.insertBefore(document.createTextNode('\n'), after);
 }
 
 function realBlocksFragment(from, to) {
@@ -183,7 +197,7 @@ function realBlocksFragment(from, to) {
 // which for the 56,000 placeholders of a 10 MB document is about 4 MiB less.
 function stubsFragment(from, to) {
   const parsed = document.createElement('template');
-  if (to > from) parsed.innerHTML = `${STUB_HTML}\n`.repeat(to - from - 1) + STUB_HTML;
+  parsed.innerHTML = STUB_HTML.repeat(to - from);
   return parsed.content;
 }
 
