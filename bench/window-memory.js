@@ -35,7 +35,7 @@ const HOLDERS = {
 };
 
 // Script garbage enough for several collections; also clears the last match kept by RegExp.
-const COLLECT = `/x/.test('y');
+const COLLECT = `/x/.exec('y');
   for (let r = 0; r < 40; r++) {
     let a = new Array(100000);
     for (let i = 0; i < a.length; i++) a[i] = { i, s: 'x' + i };

@@ -256,6 +256,8 @@ test('edits replace their blocks in or out of the DOM; a short document is whole
   await withPanes(session.browser, {}, async ({ page }) => {
     const text = longDocument();
     await loadDoc(page, text);
+    // The edits start from the blocks kept compact, and keep them so.
+    await page.waitForFunction(() => isCompactBlocks(previewShown.blocks) && previewSource.now.blocks === previewShown.blocks);
     const edit = (from, to) => page.evaluate(([a, b]) => {
       const at = editorView.value.indexOf(a);
       editorView.setSelectionRange(at, at + a.length);
@@ -277,6 +279,14 @@ test('edits replace their blocks in or out of the DOM; a short document is whole
     assert.equal(await page.evaluate(() => [...previewEl.querySelectorAll('p')].some((p) => p.textContent === 'and a new paragraph')), true);
     assert.equal(await page.evaluate(() => outlineItems.find((item) => item.text === 'Section 2000').line),
       text.split('\n').indexOf('## Section 2000') + 5);
+    assert.equal(await page.evaluate(() => isCompactBlocks(previewShown.blocks) && previewSource.now.blocks === previewShown.blocks), true);
+    // An edit that leaves a short text: the preview is the whole render again.
+    await page.evaluate(() => {
+      editorView.setSelectionRange(2000, editorView.value.length);
+      editorView.insertText('');
+      renderNow();
+    });
+    assert.equal(await page.evaluate(() => !previewWindowed() && previewEl.innerHTML === MD.render(editorView.value)), true);
 
     await loadDoc(page, '# short\n\ntext');
     assert.equal(await page.evaluate(() => [previewEl.innerHTML, previewEl.classList.contains('preview-windowed')].join()),

@@ -14,14 +14,17 @@ const APP = path.join(__dirname, '..', '..', 'src', 'renderer', 'app');
 // The page's source file, with the helpers it uses, in the renderer's context, as the page loads them.
 function loadSource() {
   const context = loadRenderer();
-  for (const file of ['00-common.js', '21-preview-source.js']) {
+  Object.assign(context, { TextEncoder, TextDecoder });
+  // Every render counts as long, so that any source may be kept compact.
+  vm.runInContext('const WINDOW_FROM_CHARS = 0;', context);
+  for (const file of ['00-common.js', '21-preview-source.js', '21-preview-blocks.js']) {
     const where = path.join(APP, file);
     vm.runInContext(fs.readFileSync(where, 'utf8'), context, { filename: where });
   }
-  return vm.runInContext('({ MD, startSourceUpdate, runSourceUpdate })', context);
+  return vm.runInContext('({ MD, startSourceUpdate, runSourceUpdate, compactSource })', context);
 }
 
-const { MD, startSourceUpdate, runSourceUpdate } = loadSource();
+const { MD, startSourceUpdate, runSourceUpdate, compactSource } = loadSource();
 
 // Renders `text` after `prev`; `splitChars` the text split ahead at first, `budget` the blocks per
 // slice (0: all in one go).
@@ -123,7 +126,9 @@ test('random edits and first renders, split short and in slices of a few blocks,
       }
       const job = update(source, text, 1 + rand(40), rand(3));
       assertExact(job, text, `round ${round}, edit ${e}: ${JSON.stringify(text)}`);
-      source = job.source;
+      // Every other round the edits go on from the blocks kept compact.
+      source = round % 2 ? compactSource(job.source) : job.source;
+      if (round % 2) assertExact({ source }, text, `round ${round}, edit ${e}, compact: ${JSON.stringify(text)}`);
     }
   }
 });

@@ -233,6 +233,7 @@ function showRenderedBlocks(job, text) {
   previewSource.now = source;
   showPreviewBlocks(source.blocks, source.htmlLength, job.change);
   showStats(text.length, source.words);
+  compactPreviewSourceSoon();
 }
 
 function showRenderError(err, text) {

@@ -40,7 +40,7 @@ function settlePreview() {
 
 function blocksLength(blocks, from, to) {
   let n = 0;
-  for (let k = from; k < to; k++) n += blocks[k].length;
+  for (let k = from; k < to; k++) n += blockSize(blocks, k);
   return n;
 }
 

@@ -193,18 +193,21 @@ function finishSourceUpdate(job, oldTo) {
     offsets.set(prev.offsets.subarray(0, from));
     headed.set(prev.headed.subarray(0, from));
     headed.set(prev.headed.subarray(oldTo), from + added);
-    for (let k = from; k < oldTo; k++) htmlLength -= prev.blocks[k].length + 1;
-    const moved = prev.blocks.slice(oldTo);
+    for (let k = from; k < oldTo; k++) htmlLength -= blockSize(prev.blocks, k) + 1;
+    // A long render's blocks kept compact (21-preview-blocks.js) stay so.
+    const compact = isCompactBlocks(prev.blocks);
+    const moved = compact ? null : prev.blocks.slice(oldTo);
+    if (compact) blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift);
     for (let k = 0; k < tail; k++) {
       starts[from + added + k] = prev.starts[oldTo + k] + shift;
       offsets[from + added + k] = prev.offsets[oldTo + k] + grow;
       if (shift && headed[from + added + k]) {
-        htmlLength -= moved[k].length;
-        moved[k] = shiftDataLines(moved[k], shift);
-        htmlLength += moved[k].length;
+        htmlLength -= blockSize(prev.blocks, oldTo + k);
+        if (!compact) moved[k] = shiftDataLines(moved[k], shift);
+        htmlLength += compact ? blocks.sizeAt(from + added + k) : moved[k].length;
       }
     }
-    blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
+    if (!compact) blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
   } else {
     blocks = oneFlatText(job.blocks);
   }

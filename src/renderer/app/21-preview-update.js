@@ -47,6 +47,8 @@ function showPreviewBlocks(blocks, htmlLength, change) {
   const old = previewShown.blocks;
   // A very long preview keeps only the blocks near the view (21-preview-window.js).
   const windowed = htmlLength > WINDOW_FROM_CHARS;
+  // A compact list (21-preview-blocks.js) that an edit made short goes in whole, as texts.
+  if (!windowed && isCompactBlocks(blocks)) blocks = blocks.slice();
   if (!previewStillShows(old) || windowed !== previewWindowed()) {
     leaveWindowedPreview();
     if (windowed) {
@@ -61,7 +63,12 @@ function showPreviewBlocks(blocks, htmlLength, change) {
     return;
   }
   const elements = previewEl.children;
-  const same = (k, j) => old[k] === blocks[j] || (sameBesideLines(old[k], blocks[j]) && (renumberHeadings(elements[k], blocks[j]), true));
+  const same = (k, j) => {
+    if (isCompactBlocks(old) && isCompactBlocks(blocks) && old.sameBytes(k, blocks, j)) return true;
+    const was = old.at(k);
+    const now = blocks.at(j);
+    return was === now || (sameBesideLines(was, now) && (renumberHeadings(elements[k], now), true));
+  };
   const shorter = Math.min(old.length, blocks.length);
   let p = 0;
   let s = 0;
@@ -119,10 +126,15 @@ function moveHeadingLines(old, blocks, oldFrom, newFrom, shift) {
   const windowed = previewWindowed();
   const elements = previewEl.children;
   const known = previewWindow.headings;
+  // A compact list keeps the blocks with headings as texts; its other blocks never move lines.
+  const compact = isCompactBlocks(old);
   for (let k = oldFrom, j = newFrom; k < old.length; k++, j++) {
-    if (old[k] === blocks[j]) continue;
-    if (!windowed || previewWindow.real[k]) renumberHeadings(elements[k], blocks[j]);
-    const items = windowed && known.get(old[k]);
-    if (items) known.set(blocks[j], items.map((item) => ({ ...item, line: item.line + shift })));
+    if (compact && old.texts[k] === undefined) continue;
+    const was = old.at(k);
+    const now = blocks.at(j);
+    if (was === now) continue;
+    if (!windowed || previewWindow.real[k]) renumberHeadings(elements[k], now);
+    const items = windowed && known.get(was);
+    if (items) known.set(now, items.map((item) => ({ ...item, line: item.line + shift })));
   }
 }

@@ -52,8 +52,8 @@ function previewWindowHeadings() {
   const withHeadings = [];
   const unknown = [];
   for (let k = 0; k < blocks.length; k++) {
-    const html = blocks[k];
-    if (headed ? !headed[k] : !HEADING_TAG.test(html)) continue;
+    if (headed ? !headed[k] : !HEADING_TAG.test(blocks.at(k))) continue;
+    const html = blocks.at(k);
     withHeadings.push(k);
     const items = known.get(html);
     if (items) now.set(html, items);
@@ -67,7 +67,7 @@ function previewWindowHeadings() {
   [...parsed.content.children].forEach((block, i) => now.set(unknown[i], headingsIn(block).map(headingItem)));
   previewWindow.headings = now;
   const places = [];
-  for (const k of withHeadings) now.get(blocks[k]).forEach((item, n) => places.push({ k, n, item }));
+  for (const k of withHeadings) now.get(blocks.at(k)).forEach((item, n) => places.push({ k, n, item }));
   return places;
 }
 

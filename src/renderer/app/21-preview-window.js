@@ -60,25 +60,25 @@ function blockKind(html) {
   return html.slice(1, end < 0 ? html.length : end);
 }
 
-function learnBlockHeight(html, px) {
-  for (const key of [blockKind(html), '']) {
+function learnBlockHeight(blocks, k, px) {
+  for (const key of [blockKindAt(blocks, k), '']) {
     const kind = previewWindow.kinds.get(key) || { px: 0, chars: 0 };
     kind.px += px;
-    kind.chars += html.length;
+    kind.chars += blockSize(blocks, k);
     previewWindow.kinds.set(key, kind);
   }
 }
 
-function estimateBlockHeight(html) {
-  const kind = previewWindow.kinds.get(blockKind(html)) || previewWindow.kinds.get('');
+function estimateBlockHeight(blocks, k) {
+  const kind = previewWindow.kinds.get(blockKindAt(blocks, k)) || previewWindow.kinds.get('');
   const perChar = kind && kind.chars ? kind.px / kind.chars : WINDOW_PX_PER_CHAR;
-  return Math.max(1, Math.round(html.length * perChar));
+  return Math.max(1, Math.round(blockSize(blocks, k) * perChar));
 }
 
 function stubHeight(k) {
   const w = previewWindow;
   if (w.heights[k]) return w.heights[k];
-  if (!w.guesses[k]) w.guesses[k] = estimateBlockHeight(previewShown.blocks[k]);
+  if (!w.guesses[k]) w.guesses[k] = estimateBlockHeight(previewShown.blocks, k);
   return w.guesses[k];
 }
 
@@ -94,10 +94,10 @@ function showWindowedPreview(blocks) {
   // While start-up shows a launch file's first screen, that screen is all that goes in before it.
   const firstChars = firstScreenHeld() ? firstScreenPreviewChars() : WINDOW_FIRST_CHARS;
   let first = 0;
-  for (let size = 0; first < blocks.length && size < firstChars; first++) size += blocks[first].length;
+  for (let size = 0; first < blocks.length && size < firstChars; first++) size += blockSize(blocks, first);
   previewEl.innerHTML = blocks.slice(0, first).join('\n');
   previewShown.blocks = blocks;
-  w.real = blocks.map((_, k) => k < first);
+  w.real = Array.from({ length: blocks.length }, (_, k) => k < first);
   w.heights = new Array(blocks.length).fill(0);
   w.guesses = new Array(blocks.length).fill(0);
   w.runs = new Map();
@@ -281,7 +281,7 @@ function measureRealBlocks(from, to) {
     const px = k + 1 < kids.length ? kids[k + 1].getBoundingClientRect().top - top : blockBottom(kids[k]) - top;
     if (px > 0) {
       w.heights[k] = px;
-      learnBlockHeight(previewShown.blocks[k], px);
+      learnBlockHeight(previewShown.blocks, k, px);
     }
   }
 }
