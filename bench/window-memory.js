@@ -34,8 +34,8 @@ const HOLDERS = {
     'state.lastSaved = ""; for (const t of state.tabs) { t.text = ""; t.lastSaved = ""; }',
 };
 
-// Script garbage enough for several collections; also clears the last match kept by RegExp.
-const COLLECT = `/x/.exec('y');
+// Script garbage enough for several collections; also replaces the text of the last match, which the engine keeps.
+const COLLECT = `/x/.exec('x');
   for (let r = 0; r < 40; r++) {
     let a = new Array(100000);
     for (let i = 0; i < a.length; i++) a[i] = { i, s: 'x' + i };

@@ -73,11 +73,16 @@ const EDITS = [
 
 test('each kind of edit gives exactly the whole render, keeps the blocks before it and renders few again', () => {
   const old = update(null, BASE).source;
+  // Kept compact, every block rendered again alone is the same (a paragraph above a table reads
+  // the line after the table's first).
+  const compact = compactSource(old);
+  assertExact({ source: compact }, BASE, 'kept compact');
   for (const [what, from, to] of EDITS) {
     const text = BASE.replace(from, to);
     for (const splitChars of [8, 65536]) {
       const job = update(old, text, splitChars);
       assertExact(job, text, `${what} (split ${splitChars})`);
+      assertExact(update(compact, text, splitChars), text, `${what} (split ${splitChars}, from the compact blocks)`);
       const { from: first, oldTo, newTo } = job.change;
       for (let k = 0; k < first; k++) assert.equal(job.source.blocks[k], old.blocks[k], what);
       if (what === 'a letter inside a paragraph') assert.deepEqual([oldTo - first, newTo - first], [2, 2], what);

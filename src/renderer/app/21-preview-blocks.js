@@ -1,24 +1,26 @@
-// Compact preview blocks: the HTML of a long render's top-level blocks kept as UTF-8 bytes, each
-// block read back as text only when it is needed (put into the preview, parsed for find).
+// Compact preview blocks: a long render's top-level blocks kept without their HTML, each rendered
+// again from the text when it is needed (put into the preview, parsed for find).
 
 // At 10 MB the render is 19 M characters; as one text with CJK in it (two bytes a character)
-// that held ~40 MiB of the web process, as UTF-8 about half. Blocks that hold headings stay
-// texts: the outline reads them at every render, and an edit above moves their line numbers.
-// A list answers `length`, `at(k)`, `slice(from, to)` and `join(separator)` as an array of the
-// blocks' texts would, so whatever only reads blocks takes either.
-const COMPACT_MAX_CHUNKS = 64; // edits add a chunk each; past this many they are packed into one
-const BLOCK_ENCODER = new TextEncoder();
-const BLOCK_DECODER = new TextDecoder();
+// that held ~40 MiB of the web process, as UTF-8 bytes still ~20 MiB. A block's HTML depends only
+// on the lines from its first line to the line after the next block's first line (what lets an
+// edit render only the blocks around it, 21-preview-source.js), so rendering those lines again
+// gives it exactly, at ~10 µs a block. Blocks that hold headings stay texts: the outline reads
+// them at every render, and an edit above moves their line numbers. A list answers `length`,
+// `at(k)`, `slice(from, to)` and `join(separator)` as an array of the blocks' texts would, so
+// whatever only reads blocks takes either.
+const BLOCK_KINDS = ['']; // first tag names, by the code a list keeps per block
+const BLOCK_KIND_CODES = new Map([['', 0]]);
 
 class CompactBlocks {
-  // Per block: its text (a block holding headings), or where its bytes are: chunk, from, to.
-  constructor(n) {
-    this.texts = new Array(n);
-    this.chunk = new Int32Array(n);
-    this.from = new Int32Array(n);
-    this.to = new Int32Array(n);
-    this.sizes = new Int32Array(n); // characters
-    this.chunks = [];
+  // The text, its blocks' first lines and where those start, as the source keeps them.
+  constructor(n, text, starts, offsets) {
+    this.texts = new Array(n); // of blocks holding headings
+    this.sizes = new Int32Array(n); // characters of each block's HTML
+    this.kinds = new Uint8Array(n);
+    this.text = text;
+    this.starts = starts;
+    this.offsets = offsets;
   }
 
   get length() {
@@ -26,9 +28,16 @@ class CompactBlocks {
   }
 
   at(k) {
-    const text = this.texts[k];
-    if (text !== undefined || k < 0 || k >= this.length) return text;
-    return BLOCK_DECODER.decode(this.chunks[this.chunk[k]].subarray(this.from[k], this.to[k]));
+    const html = this.texts[k];
+    if (html !== undefined || k < 0 || k >= this.length) return html;
+    const { text, offsets } = this;
+    let end = text.length;
+    if (k + 1 < this.length) {
+      const next = text.indexOf('\n', offsets[k + 1]);
+      const after = next < 0 ? -1 : text.indexOf('\n', next + 1);
+      if (after >= 0) end = after;
+    }
+    return MD.renderBlocks(text.slice(offsets[k], end).split('\n'), this.starts[k], () => true).blocks[0];
   }
 
   slice(from = 0, to = this.length) {
@@ -45,31 +54,23 @@ class CompactBlocks {
     return this.sizes[k];
   }
 
-  // The block's first tag name, read from its bytes.
   kindAt(k) {
-    const text = this.texts[k];
-    if (text !== undefined) return blockKind(text);
-    const bytes = this.chunks[this.chunk[k]];
-    let end = this.from[k] + 1;
-    while (end < this.to[k] && bytes[end] > 32 && bytes[end] !== 62) end++;
-    return String.fromCharCode(...bytes.subarray(this.from[k] + 1, end));
+    return BLOCK_KINDS[this.kinds[k]];
   }
 
-  // Whether block k of this list and block j of `other` are the same bytes (false: unknown).
-  sameBytes(k, other, j) {
-    return this.texts[k] === undefined && other.texts[j] === undefined && this.chunks[this.chunk[k]] === other.chunks[other.chunk[j]] &&
-      this.from[k] === other.from[j] && this.to[k] === other.to[j];
+  heldAsText(k) {
+    return this.texts[k] !== undefined;
   }
 
-  // Blocks of `this` [0, from) and [to, length) with `blocks` (texts) between them; in the kept
-  // blocks after them those with headings (`headed`) get their line numbers moved by `shift`.
-  splice(from, to, blocks, headed, shift) {
+  // Blocks of `this` [0, from) and [to, length) with `blocks` (texts) between them, of the new
+  // `text`; in the kept blocks after them those with headings (`headed`) get their line numbers
+  // moved by `shift`.
+  splice(from, to, blocks, headed, shift, text, starts, offsets) {
     const tail = this.length - to;
     const n = from + blocks.length + tail;
-    const out = new CompactBlocks(n);
-    out.chunks = this.chunks.slice();
+    const out = new CompactBlocks(n, text, starts, offsets);
     const at = from + blocks.length;
-    for (const name of ['chunk', 'from', 'to', 'sizes']) {
+    for (const name of ['sizes', 'kinds']) {
       out[name].set(this[name].subarray(0, from));
       out[name].set(this[name].subarray(to), at);
     }
@@ -82,55 +83,40 @@ class CompactBlocks {
         out.sizes[k] = out.texts[k].length;
       }
     }
-    if (out.chunks.length > COMPACT_MAX_CHUNKS) out.pack();
     return out;
   }
 
-  // Puts `blocks` (texts) in from block `at` on: those `isHeaded` says hold headings as texts of
-  // their own, the rest as bytes in one new chunk.
+  // Notes `blocks` (texts) from block `at` on, keeping those `isHeaded` says hold headings.
   put(at, blocks, isHeaded) {
-    let bytes = new Uint8Array(0);
-    let used = 0;
-    const chunk = this.chunks.length;
     for (let b = 0; b < blocks.length; b++) {
-      const k = at + b;
       const html = blocks[b];
-      this.sizes[k] = html.length;
-      if (isHeaded(b)) {
-        this.texts[k] = ownText(html);
-        this.chunk[k] = -1;
-        continue;
-      }
-      if (bytes.length - used < html.length * 3) {
-        const grown = new Uint8Array(Math.max(bytes.length * 1.5, used + html.length * 3, 4096));
-        grown.set(bytes.subarray(0, used));
-        bytes = grown;
-      }
-      this.chunk[k] = chunk;
-      this.from[k] = used;
-      used += BLOCK_ENCODER.encodeInto(html, bytes.subarray(used)).written;
-      this.to[k] = used;
+      this.sizes[at + b] = html.length;
+      this.kinds[at + b] = blockKindCode(blockKind(html));
+      if (isHeaded(b)) this.texts[at + b] = ownText(html);
     }
-    if (used) this.chunks.push(bytes.slice(0, used));
-  }
-
-  // The bytes of every block into one chunk (edits leave replaced blocks' bytes behind in theirs).
-  pack() {
-    let total = 0;
-    for (let k = 0; k < this.length; k++) if (this.texts[k] === undefined) total += this.to[k] - this.from[k];
-    const bytes = new Uint8Array(total);
-    let used = 0;
-    for (let k = 0; k < this.length; k++) {
-      if (this.texts[k] !== undefined) continue;
-      bytes.set(this.chunks[this.chunk[k]].subarray(this.from[k], this.to[k]), used);
-      this.chunk[k] = 0;
-      this.from[k] = used;
-      used += this.to[k] - this.from[k];
-      this.to[k] = used;
-    }
-    this.chunks = [bytes];
   }
 }
+
+// A block's first tag name. (A scan: the engine keeps the text of its last regular-expression
+// match, which for a block cut from a long render's joined text keeps all of that text alive.)
+function blockKind(html) {
+  let end = 1;
+  while (end < html.length && html.charCodeAt(end) > 32 && html.charCodeAt(end) !== 62) end++;
+  return html.slice(1, end);
+}
+
+function blockKindCode(name) {
+  let code = BLOCK_KIND_CODES.get(name);
+  if (code === undefined) {
+    // The renderer has a dozen kinds of block; anything past 255 counts as unknown.
+    code = BLOCK_KINDS.length < 256 ? BLOCK_KINDS.push(ownText(name)) - 1 : 0;
+    BLOCK_KIND_CODES.set(BLOCK_KINDS[code], code);
+  }
+  return code;
+}
+
+const BLOCK_ENCODER = new TextEncoder();
+const BLOCK_DECODER = new TextDecoder();
 
 // A text of its own: a block cut from a render's joined text keeps all of that text alive.
 function ownText(text) {
@@ -154,13 +140,13 @@ function blockKindAt(blocks, k) {
 // preview, which puts blocks in one by one (a shorter preview is put in whole at every change).
 function compactSource(source) {
   if (isCompactBlocks(source.blocks) || source.htmlLength <= WINDOW_FROM_CHARS) return source;
-  const blocks = new CompactBlocks(source.blocks.length);
+  const blocks = new CompactBlocks(source.blocks.length, source.text, source.starts, source.offsets);
   blocks.put(0, source.blocks, (b) => source.headed[b] === 1);
   return { ...source, blocks };
 }
 
 // Once a long render is shown, its source and the preview's blocks become compact in a task of
-// their own (~50 ms at 10 MB). Not while a render is under way: it compares the preview with the
+// their own (~30 ms at 10 MB). Not while a render is under way: it compares the preview with the
 // blocks it started from.
 const COMPACT_RETRY_MS = 200;
 let compactTimer = 0;
@@ -176,7 +162,24 @@ function compactPreviewSourceSoon(delay = 0) {
       return;
     }
     const compact = compactSource(source);
+    if (compact === source) return;
     previewShown.blocks = compact.blocks;
     previewSource.now = compact;
+    rekeyPreviewHeadings(compact.blocks);
+    // The engine keeps the text its last regular expression matched: if that was a block of the
+    // old list (an edit compares blocks by expression), the whole old render would stay.
+    /^/.exec('');
   }, delay);
+}
+
+// The outline items known per block are found by the block's text: kept under the old texts, cut
+// from the render's joined text, they would keep all of it alive.
+function rekeyPreviewHeadings(blocks) {
+  const known = previewWindow.headings;
+  const rekeyed = new Map();
+  for (let k = 0; k < blocks.length; k++) {
+    const html = blocks.texts[k];
+    if (html !== undefined && known.has(html)) rekeyed.set(html, known.get(html));
+  }
+  previewWindow.headings = rekeyed;
 }

@@ -197,7 +197,7 @@ function finishSourceUpdate(job, oldTo) {
     // A long render's blocks kept compact (21-preview-blocks.js) stay so.
     const compact = isCompactBlocks(prev.blocks);
     const moved = compact ? null : prev.blocks.slice(oldTo);
-    if (compact) blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift);
+    if (compact) blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift, text, starts, offsets);
     for (let k = 0; k < tail; k++) {
       starts[from + added + k] = prev.starts[oldTo + k] + shift;
       offsets[from + added + k] = prev.offsets[oldTo + k] + grow;

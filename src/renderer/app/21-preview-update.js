@@ -49,7 +49,9 @@ function showPreviewBlocks(blocks, htmlLength, change) {
   const windowed = htmlLength > WINDOW_FROM_CHARS;
   // A compact list (21-preview-blocks.js) that an edit made short goes in whole, as texts.
   if (!windowed && isCompactBlocks(blocks)) blocks = blocks.slice();
-  if (!previewStillShows(old) || windowed !== previewWindowed()) {
+  // Compact blocks are rendered again to be read: compared only around a change the source knows.
+  const unknownChange = isCompactBlocks(blocks) && blocks !== old && !(change && change.before === old);
+  if (!previewStillShows(old) || windowed !== previewWindowed() || unknownChange) {
     leaveWindowedPreview();
     if (windowed) {
       previewEl.textContent = '';
@@ -62,9 +64,9 @@ function showPreviewBlocks(blocks, htmlLength, change) {
     }
     return;
   }
+  if (blocks === old) return; // the same render again
   const elements = previewEl.children;
   const same = (k, j) => {
-    if (isCompactBlocks(old) && isCompactBlocks(blocks) && old.sameBytes(k, blocks, j)) return true;
     const was = old.at(k);
     const now = blocks.at(j);
     return was === now || (sameBesideLines(was, now) && (renumberHeadings(elements[k], now), true));
@@ -126,10 +128,10 @@ function moveHeadingLines(old, blocks, oldFrom, newFrom, shift) {
   const windowed = previewWindowed();
   const elements = previewEl.children;
   const known = previewWindow.headings;
-  // A compact list keeps the blocks with headings as texts; its other blocks never move lines.
+  // A compact list keeps the blocks with headings as texts; its other blocks hold no line numbers.
   const compact = isCompactBlocks(old);
   for (let k = oldFrom, j = newFrom; k < old.length; k++, j++) {
-    if (compact && old.texts[k] === undefined) continue;
+    if (compact && !old.heldAsText(k)) continue;
     const was = old.at(k);
     const now = blocks.at(j);
     if (was === now) continue;

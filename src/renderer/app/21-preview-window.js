@@ -55,17 +55,13 @@ function isPreviewStub(node) {
 
 // ---------- Estimates ----------
 
-function blockKind(html) {
-  const end = html.search(/[\s>]/);
-  return html.slice(1, end < 0 ? html.length : end);
-}
-
 function learnBlockHeight(blocks, k, px) {
   for (const key of [blockKindAt(blocks, k), '']) {
-    const kind = previewWindow.kinds.get(key) || { px: 0, chars: 0 };
+    let kind = previewWindow.kinds.get(key);
+    // A tag name cut from a block may keep the whole render's text alive.
+    if (!kind) previewWindow.kinds.set(ownText(key), (kind = { px: 0, chars: 0 }));
     kind.px += px;
     kind.chars += blockSize(blocks, k);
-    previewWindow.kinds.set(key, kind);
   }
 }
 
