@@ -96,6 +96,28 @@ test('an edit far from the blocks changes only the heading line numbers after it
   assert.equal(job.source.blocks[before + 1], `<h2 data-line="${line + 3}">Heading 60</h2>`);
 });
 
+test('a fence left open near the top of a long text is rendered a part at a time, in an edit and in a first render', () => {
+  const long = Array.from({ length: 3000 }, (_, i) => (i % 40 === 0 ? `## H ${i}` : `line <${i}> & "q"`)).join('\n');
+  const open = '```js\n' + long;
+  // [what, text before, text after]
+  const cases = [
+    ['opened at the top', long, open],
+    ['opened after a paragraph', long, long.replace('line <1> & "q"', '~~~~')],
+    ['closed far down', open, open.replace('line <2500> & "q"', '```')],
+    ['a letter typed inside it', open, open.replace('line <1500>', 'line <1500>x')],
+  ];
+  for (const [what, before, text] of cases) {
+    for (const prev of [update(null, before).source, null]) {
+      // A part of the text per slice: no slice renders more than a few hundred characters.
+      const job = startSourceUpdate(prev, text, 256);
+      let slices = 0;
+      while (!runSourceUpdate(job, () => slices++ % 2 === 0));
+      assertExact(job, text, `${what}${prev ? '' : ', first render'}`);
+      assert.ok(slices > text.length / 1024, `${what}: ${slices} slices`);
+    }
+  }
+});
+
 test('random edits and first renders, split short and in slices of a few blocks, always give the whole render', () => {
   const pieces = ['# h', '## two', 'para', 'more *em*', '', '', '- item', '  - sub', '1. one', '> quote', '>', '```',
     '```js', '~~~', '| a | b |', '|---|---|', '| c | d |', '---', '    code?', '- [ ] task', '[x]: http://a', 'text | pipe',
