@@ -84,12 +84,10 @@ function showPreviewBlocks(blocks, htmlLength, change) {
 
   // Everything between the last kept block of the start and the first kept block
   // of the end goes, separators included, and the new blocks take its place.
+  removePreviewNodes(p > 0 ? elements[p - 1] : null, s > 0 ? elements[oldEnd] : null);
   const range = document.createRange();
   if (p > 0) range.setStartAfter(elements[p - 1]);
   else range.setStart(previewEl, 0);
-  if (s > 0) range.setEndBefore(elements[oldEnd]);
-  else range.setEnd(previewEl, previewEl.childNodes.length);
-  range.deleteContents();
   if (windowed) {
     previewShown.blocks = blocks;
     insertWindowedBlocks(range, p, oldEnd, newEnd, s > 0);
@@ -111,6 +109,17 @@ function showPreviewBlocks(blocks, htmlLength, change) {
   }
   previewShown.blocks = blocks;
   previewShown.edges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+}
+
+// Removes the preview's nodes after `first` up to `last` (null: from the start, to the end) one by
+// one: a range's deleteContents over the 112,000 nodes of a ten-megabyte preview took 22 s in
+// WebKitGTK (an edit opening a fence near the top makes one block of all the rest).
+function removePreviewNodes(first, last) {
+  for (let node = first ? first.nextSibling : previewEl.firstChild; node && node !== last;) {
+    const next = node.nextSibling;
+    node.remove();
+    node = next;
+  }
 }
 
 // The kept blocks from `oldFrom` on (at `newFrom` now) moved their heading lines by `shift`: those
