@@ -96,6 +96,7 @@ function showWindowedPreview(blocks) {
   let first = 0;
   for (let size = 0; first < blocks.length && size < firstChars; first++) size += blocks[first].length;
   previewEl.innerHTML = blocks.slice(0, first).join('\n');
+  splitLongCode(previewEl);
   previewShown.blocks = blocks;
   w.real = blocks.map((_, k) => k < first);
   w.heights = new Array(blocks.length).fill(0);
@@ -132,10 +133,10 @@ function noteEdges() {
   previewShown.edges = previewShown.blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }
 
-// Blocks [p, oldEnd) of the windowed preview were taken out and `range` stands where they were;
-// the new blocks [p, newEnd) of `previewShown.blocks` go there, as they are when they are few (an
-// edit), else as placeholders; `more` tells whether kept blocks follow.
-function insertWindowedBlocks(range, p, oldEnd, newEnd, more) {
+// Blocks [p, oldEnd) of the windowed preview were taken out before the node `before` (null: at the
+// end); the new blocks [p, newEnd) of `previewShown.blocks` go there, as they are when they are few
+// (an edit), else as placeholders; `more` tells whether kept blocks follow.
+function insertWindowedBlocks(before, p, oldEnd, newEnd, more) {
   const w = previewWindow;
   const count = newEnd - p;
   const asReal = blocksLength(previewShown.blocks, p, newEnd) <= WINDOW_FIRST_CHARS;
@@ -151,7 +152,7 @@ function insertWindowedBlocks(range, p, oldEnd, newEnd, more) {
   } else if (p > 0 && more) {
     nodes.append('\n');
   }
-  range.insertNode(nodes);
+  previewEl.insertBefore(nodes, before);
   updateRealBounds();
   settleRuns();
   noteEdges();
@@ -176,6 +177,7 @@ function replaceBlockRun(from, to, nodes) {
 function realBlocksFragment(from, to) {
   const parsed = document.createElement('template');
   parsed.innerHTML = previewShown.blocks.slice(from, to).join('\n');
+  splitLongCode(parsed.content);
   return parsed.content;
 }
 
