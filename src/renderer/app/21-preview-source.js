@@ -77,6 +77,9 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   job.blocks = [];
   job.starts = [];
   job.offsets = [];
+  // Per new block, looked at as it comes (a look at all of them at the end took 170 ms at 10 MB).
+  job.headed = [];
+  job.htmlLength = 0; // of the new blocks, a line break after each
   job.fence = null; // a fence left open past the lines split ahead, put together in parts
   job.partChars = splitChars;
   // A first render goes a split at a time (splitting the whole of ten megabytes ahead of every
@@ -154,7 +157,7 @@ function runSourceSlice(job, more) {
   };
   for (let b = 0; b < kept; b++) {
     advance(run.starts[b]);
-    job.blocks.push(run.blocks[b]);
+    addSourceBlock(job, run.blocks[b], run.blocks[b].indexOf(DATA_LINE_ATTR) >= 0);
     job.starts.push(run.starts[b]);
     job.offsets.push(offset);
   }
@@ -221,7 +224,7 @@ function runFenceSlice(job) {
     fence.at = next;
     return;
   }
-  job.blocks.push(fence.parts.head + fence.pieces.join('\n') + fence.parts.tail);
+  addSourceBlock(job, fence.parts.head + fence.pieces.join('\n') + fence.parts.tail, false);
   job.starts.push(job.line);
   job.offsets.push(job.offset);
   job.fence = null;
@@ -233,6 +236,12 @@ function runFenceSlice(job) {
   job.offset = next;
   // The lines split ahead were to reach past the change, which the fence held.
   job.split = job.partChars;
+}
+
+function addSourceBlock(job, html, headed) {
+  job.blocks.push(html);
+  job.headed.push(headed ? 1 : 0);
+  job.htmlLength += html.length + 1;
 }
 
 // Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
@@ -287,9 +296,9 @@ function finishSourceUpdate(job, oldTo) {
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];
     offsets[from + b] = job.offsets[b];
-    headed[from + b] = job.blocks[b].indexOf(DATA_LINE_ATTR) >= 0 ? 1 : 0;
-    htmlLength += job.blocks[b].length + 1;
   }
+  headed.set(job.headed, from);
+  htmlLength += job.htmlLength;
   job.source = { text, starts, offsets, blocks, headed, htmlLength: n ? htmlLength - 1 : 0, words: job.words };
   job.change = prev ? { before: prev.blocks, from, oldTo, newTo: from + added, shift } : null;
   job.done = true;
