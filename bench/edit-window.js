@@ -5,7 +5,7 @@
 // paragraph in the middle of the document, Enter and Backspace there (every heading below moves a
 // line), a letter typed in the first paragraph, and a fence opened and closed above it.
 // Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5),
-// KINDS: only the kinds whose name holds this text)
+// KINDS: only the kinds whose name matches this regular expression)
 // Uses the test variant (for its control socket): build build/test first; NORVANE_PROGRAM picks
 // another build (a "before" built side by side, run alternately with this one).
 const fs = require('node:fs');
@@ -81,7 +81,7 @@ const ALL_KINDS = [
   // block; Backspace makes it a paragraph again and every block after it comes back.
   { name: 'fence at the top', at: 0, line: '``', key: ['grave', 'BackSpace'] },
 ];
-const KINDS = ALL_KINDS.filter((kind) => kind.name.includes(process.env.KINDS || ''));
+const KINDS = ALL_KINDS.filter((kind) => new RegExp(process.env.KINDS || '').test(kind.name));
 
 async function measure(file) {
   const program = await Program.start();
