@@ -3,8 +3,9 @@
 // preview updated and painted, and the longest time the page's main thread was blocked from the
 // key until then (every window of the program waits that long). Kinds: a letter typed inside a
 // paragraph in the middle of the document, Enter and Backspace there (every heading below moves a
-// line), and a letter typed in the first paragraph.
-// Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5))
+// line), a letter typed in the first paragraph, and a fence opened and closed above it.
+// Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5),
+// KINDS: only the kinds whose name matches this regular expression)
 // Uses the test variant (for its control socket): build build/test first; NORVANE_PROGRAM picks
 // another build (a "before" built side by side, run alternately with this one).
 const fs = require('node:fs');
@@ -24,7 +25,8 @@ const SIZES = SIZES_KB.length ? SIZES_KB : [1024, 10240];
 // In the page: the caret goes to the fourth character of the first paragraph at or after `at`
 // (a fraction of the text); each key then records key-down, the first change of the preview after
 // it, the frame painted after that change, and the longest gap between 10 ms heartbeats meanwhile.
-const PREPARE = (at) => `
+// A kind's `line` goes in as a line of its own before that paragraph, with the caret at its end.
+const PREPARE = (at, line) => `
   const e = editorView;
   const text = e.value;
   let p = Math.floor(text.length * ${at});
@@ -33,7 +35,15 @@ const PREPARE = (at) => `
     if (/[a-z]/.test(text.charAt(p))) break;
   }
   e.focus({ preventScroll: true });
-  e.setSelectionRange(p + 3, p + 3);
+  const line = ${JSON.stringify(line || '')};
+  if (line) {
+    e.setSelectionRange(p, p);
+    e.insertText(line + '\\n');
+    renderNow();
+    e.setSelectionRange(p + line.length, p + line.length);
+  } else {
+    e.setSelectionRange(p + 3, p + 3);
+  }
   window.__keys = [];
   window.__key = null;
   if (!window.__editWatch) {
@@ -61,13 +71,17 @@ const PREPARE = (at) => `
   }
   await ${NEXT_PAINT};`;
 
-const KINDS = [
+const ALL_KINDS = [
   { name: 'letter in the middle', at: 0.5, key: 'x' },
   // Enter and Backspace by turns: each splits or joins a line of the paragraph, so that every key
   // changes what the preview shows (a second Enter would only add a blank line).
   { name: 'Enter in the middle', at: 0.5, key: ['Return', 'BackSpace'] },
   { name: 'letter at the top', at: 0, key: 'x' },
+  // A third backtick opens a fence that nothing closes: the rest of the document becomes one
+  // block; Backspace makes it a paragraph again and every block after it comes back.
+  { name: 'fence at the top', at: 0, line: '``', key: ['grave', 'BackSpace'] },
 ];
+const KINDS = ALL_KINDS.filter((kind) => new RegExp(process.env.KINDS || '').test(kind.name));
 
 async function measure(file) {
   const program = await Program.start();
@@ -79,7 +93,7 @@ async function measure(file) {
     execFileSync('xdotool', ['windowfocus', '--sync', win]);
     const results = {};
     for (const kind of KINDS) {
-      await program.eval(PREPARE(kind.at));
+      await program.eval(PREPARE(kind.at, kind.line));
       for (let i = 0; i < KEYS; i++) {
         const names = [].concat(kind.key);
         execFileSync('xdotool', ['key', '--window', win, names[i % names.length]]);

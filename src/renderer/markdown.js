@@ -2,10 +2,10 @@
  * Markdown renderer of the preview: turns a document's Markdown into safe HTML
  * in this program's own dialect and counts its words and characters.
  *
- * Defines the page-wide object MD with render, renderBlocks, stats and
- * escapeHtml; nothing else leaks out of the closure. All raw HTML in a document
- * is escaped, and addresses with a script-running or inline-data scheme are
- * written as "#".
+ * Defines the page-wide object MD with render, renderBlocks, fenceParts, stats
+ * and escapeHtml; nothing else leaks out of the closure. All raw HTML in a
+ * document is escaped, and addresses with a script-running or inline-data
+ * scheme are written as "#".
  *
  * Every rule is a hand-written scan rather than a regular expression: several
  * of the rules (heading tails, fence lines, code spans, unclosed links) make a
@@ -716,11 +716,29 @@ var MD = (function () {
 
   function fencedCode(lines, i, fence, out) {
     var j = i + 1;
-    while (j < lines.length && !isClosingFence(lines[j], fence)) j++;
-    out.add('<div class="code-wrap">');
-    if (fence.info) out.add('<span class="code-lang">' + escapeHtml(fence.info) + '</span>');
-    out.add('<pre><code>' + escapeHtml(joinLines(lines, i + 1, j)) + '</code></pre></div>');
+    while (j < lines.length && !fence.closes(lines[j])) j++;
+    out.add(fence.head + escapeHtml(joinLines(lines, i + 1, j)) + fence.tail);
     return j < lines.length ? j + 1 : j;
+  }
+
+  // The fenced code block that `line` opens, as parts a caller can also put
+  // together on its own (a fence left open near the top of a long document
+  // holds all the rest of it, too much to render in one go): null when the line
+  // opens none. The block's HTML is `head`, its content lines joined by LF and
+  // escaped, then `tail`; the content ends before the first line `closes` is
+  // true of, or with the lines. Escaping works on each character alone, so the
+  // content may be escaped in runs of lines joined by LF.
+  function fenceParts(line) {
+    var fence = matchFence(line);
+    if (!fence) return null;
+    return {
+      head: '<div class="code-wrap">' +
+        (fence.info ? '<span class="code-lang">' + escapeHtml(fence.info) + '</span>' : '') + '<pre><code>',
+      tail: '</code></pre></div>',
+      closes: function (l) {
+        return isClosingFence(l, fence);
+      },
+    };
   }
 
   // ---- Headings ----
@@ -844,7 +862,7 @@ var MD = (function () {
   // Adds the one block that starts at the non-blank line i; returns the line after it.
   function parseBlock(lines, i, base, depth, nests, out) {
     var line = lines[i];
-    var fence = matchFence(line);
+    var fence = fenceParts(line);
     var h;
     var quoted;
     if (fence) return fencedCode(lines, i, fence, out);
@@ -946,7 +964,9 @@ var MD = (function () {
     return { chars: text.length, words: words };
   }
 
-  return Object.freeze({ render: render, renderBlocks: renderBlocks, stats: stats, escapeHtml: escapeHtml });
+  return Object.freeze({
+    render: render, renderBlocks: renderBlocks, fenceParts: fenceParts, stats: stats, escapeHtml: escapeHtml,
+  });
 })();
 
 // Node loads the same file for the tests and the benchmark.

@@ -1,7 +1,8 @@
 // A very long preview in the real engine keeps only the blocks near the view: scrolled far with
 // the wheel, every block in view is in; find's Shift+Enter reaches an occurrence whose block was
 // not in the DOM and centres it; a heading far away comes to the top of the view; Ctrl+C on a
-// selection over blocks gone from the DOM copies their text too.
+// selection over blocks gone from the DOM copies their text too. A very long code block goes in
+// parts laid out only near the view, as tall as the whole block.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -140,4 +141,53 @@ test('a long preview scrolled far by the wheel shows its blocks; find and the ou
     .find((el) => el.textContent === 'Section ${outline.index}');
     return activeHeading === ${outline.index} && Boolean(h) &&
       Math.abs(h.getBoundingClientRect().top - previewScrollBox().getBoundingClientRect().top - 10) <= 2;`), 5000);
+});
+
+test('a very long code block in this engine: its parts are as tall as the whole block laid out, and a copy over two parts is its text', async (t) => {
+  // A fence left open after the first paragraph: 24,000 short lines, CJK among them, to the end.
+  const code = Array.from({ length: 24000 }, (_, i) => (i % 3 ? `let v${i} = ${i};` : `// 第 ${i} 行 文档`)).join('\n');
+  const { program, id } = await startEditing(t, 'code.md', `# Top\n\nintro\n\n~~~~\n${code}`);
+  const heights = `const block = previewEl.querySelector('.code-wrap');
+    const whole = document.createElement('div');
+    whole.className = 'markdown-body';
+    whole.style.cssText = 'position: absolute; left: -100000px; top: 0; width: ' + previewEl.clientWidth + 'px';
+    whole.innerHTML = MD.render(editorView.value);
+    previewEl.parentNode.appendChild(whole);
+    const reference = whole.querySelector('.code-wrap');
+    const seen = { parts: block.querySelectorAll('.code-part').length, text: block.textContent === reference.textContent,
+      height: Math.round(block.getBoundingClientRect().height - reference.getBoundingClientRect().height) };
+    whole.remove();
+    return seen;`;
+  await until('the code block in the preview', () => program.eval("return Boolean(previewEl.querySelector('.code-part'))"), 10000);
+  assert.deepEqual(await program.eval(heights), { parts: 120, text: true, height: 0 });
+  // Scrolled through the middle, the parts seen are laid out: the block keeps its height.
+  await program.eval(`const box = previewScrollBox();
+    for (const f of [0.3, 0.5, 0.7]) {
+      box.scrollTop = f * box.scrollHeight;
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    }
+    return true`);
+  assert.deepEqual(await program.eval(heights), { parts: 120, text: true, height: 0 });
+
+  // A selection made where it was in view, from the third part to the thirty-first, then the view
+  // back at the top: the parts between and at both ends skip their layout, and the engine's own
+  // copy (Ctrl+C) still holds all of their text.
+  await program.eval(`setMode('read');
+    document.activeElement.blur();
+    const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    await frames();
+    const parts = previewEl.querySelectorAll('.code-part');
+    parts[2].scrollIntoView();
+    await frames();
+    window.getSelection().setBaseAndExtent(parts[2].firstChild, 0, parts[2].firstChild, 0);
+    parts[30].scrollIntoView();
+    await frames();
+    window.getSelection().extend(parts[30].firstChild, 10);
+    parts[0].scrollIntoView();
+    await frames();
+    return true`);
+  xdotool('key', '--window', id, 'ctrl+c');
+  await sleep(300);
+  const lines = code.split('\n');
+  assert.equal(await program.eval('return api.readClipboard()'), `${lines.slice(400, 6000).join('\n')}\n${lines[6000].slice(0, 10)}`);
 });

@@ -54,6 +54,37 @@ test('a document from the threshold on goes to the long-document editor, which g
   });
 });
 
+test('the long-document editor\'s text follows every kind of edit exactly as its lines joined', async () => {
+  await session.withWorkspace({}, async ({ page }) => {
+    const wrong = await page.evaluate((text) => {
+      setEditorText(text, '\n');
+      const cm = editorView.cm;
+      const at = (line, ch) => ({ line, ch });
+      const edits = [
+        ['a letter typed', () => cm.replaceRange('x', at(3, 2))],
+        ['a line break typed', () => cm.replaceRange('\n', at(10, 0))],
+        ['lines joined', () => cm.replaceRange('', at(20, 4), at(23, 1))],
+        ['lines pasted over a selection', () => { cm.setSelection(at(30, 1), at(31, 3)); cm.replaceSelection('p\nq\n\nr'); }],
+        ['two changes in one operation', () => cm.operation(() => { cm.replaceRange('A', at(50, 0)); cm.replaceRange('B\nC', at(5, 1)); })],
+        ['two selections typed into', () => { cm.setSelections([{ anchor: at(7, 0) }, { anchor: at(2, 1) }]); cm.replaceSelection('y'); }],
+        ['undo of both', () => { cm.undo(); cm.undo(); }],
+        ['a CR LF pasted', () => cm.replaceRange('u\r\nv', at(0, 0))],
+        ['the first line removed', () => cm.replaceRange('', at(0, 0), at(1, 0))],
+        ['the end removed', () => cm.replaceRange('', at(cm.lastLine() - 2, 0), at(cm.lastLine(), 3))],
+        ['everything replaced', () => cm.setValue('new\ntext')],
+      ];
+      const out = [];
+      for (const [what, edit] of edits) {
+        editorView.value.indexOf('x'); // read, so that the edit meets the text joined
+        edit();
+        if (editorView.value !== cm.getValue()) out.push(what);
+      }
+      return out;
+    }, LONG);
+    assert.deepEqual(wrong, []);
+  });
+});
+
 test('a long CR LF file: typing marks it unsaved, undo back to the saved text clears the marks, a save writes CR LF', async () => {
   await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF } } }, async ({ page, host }) => {
     await openFile(page, '/d/long.md');

@@ -212,5 +212,20 @@ test('a long text loaded from its top shows its first screens at once and render
     await page.waitForFunction(() => !renderTimer && !renderFrame);
     assert.equal(await page.evaluate(() => editorView.value.includes('## Section 2999')), true);
     assert.deepEqual(await compareWithWholeRender(page), exact);
+
+    // A fence left open at the top makes one block of all the rest, which comes in parts
+    // (21-preview-long-code.js): the source is exactly the render, the block's text the render's.
+    await page.evaluate((t) => {
+      holdFirstScreen(true);
+      setEditorText(t, '\n');
+    }, '~~~~\n' + first);
+    await settled();
+    const fenced = await compareWithWholeRender(page);
+    assert.deepEqual({ ...fenced, wrong: fenced.wrong.length }, { ...exact, wrong: 1 });
+    assert.equal(await page.evaluate(() => {
+      const reference = document.createElement('template');
+      reference.innerHTML = MD.render(editorView.value);
+      return previewEl.children[0].textContent === reference.content.children[0].textContent && previewEl.children.length;
+    }), 1);
   });
 });

@@ -385,3 +385,40 @@ test('a selection over blocks no longer in copies their text too', async () => {
     });
   });
 });
+
+test('a very long code block is in parts laid out only near the view: its text and height are the renderer\'s, and find reaches far into it', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    // A fence left open after the first paragraph: 24,000 lines of code to the end.
+    const code = Array.from({ length: 24000 }, (_, i) => `let line${i} = "<${i}>";`).join('\n');
+    await loadDoc(page, `# Top\n\nintro\n\n\`\`\`js\n${code}`);
+    const seen = await page.evaluate(() => {
+      const block = previewEl.querySelector('.code-wrap');
+      const reference = document.createElement('div');
+      reference.className = 'markdown-body';
+      reference.style.cssText = `position: absolute; left: -100000px; top: 0; width: ${previewEl.clientWidth}px`;
+      reference.innerHTML = MD.render(editorView.value);
+      previewEl.parentNode.appendChild(reference);
+      const whole = reference.querySelector('.code-wrap');
+      const parts = block.querySelectorAll('.code-part');
+      const out = {
+        parts: parts.length, windowed: previewWindowed(), text: block.textContent === whole.textContent,
+        height: block.getBoundingClientRect().height - whole.getBoundingClientRect().height,
+      };
+      reference.remove();
+      return out;
+    });
+    assert.deepEqual(seen, { parts: 120, windowed: true, text: true, height: 0 });
+
+    await page.evaluate(() => {
+      openFind();
+      const input = document.getElementById('find-input');
+      input.value = 'line20090 ';
+      input.dispatchEvent(new Event('input'));
+    });
+    await page.waitForFunction(() => document.querySelector('#preview mark.find-hit-active'));
+    await nextFrames(page, 2);
+    const chosen = await activePreviewMark(page);
+    assert.deepEqual([chosen.count, chosen.marks, chosen.active.split('\n')[90]], ['1 / 1', 1, 'let line20090 = "<20090>";']);
+    assert.ok(Math.abs(chosen.centre) <= 2, `mark ${chosen.centre} px from the centre`);
+  });
+});

@@ -3,10 +3,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { loadRenderer } = require('./load-renderer.js');
 
-test('loading the script defines only MD, with exactly render, renderBlocks, stats and escapeHtml', () => {
+test('loading the script defines only MD, with exactly render, renderBlocks, fenceParts, stats and escapeHtml', () => {
   const context = loadRenderer();
   assert.deepEqual(Object.keys(context), ['MD']);
-  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'render', 'renderBlocks', 'stats']);
+  assert.deepEqual(Object.keys(context.MD).sort(), ['escapeHtml', 'fenceParts', 'render', 'renderBlocks', 'stats']);
   assert.ok(Object.isFrozen(context.MD));
 });
 
@@ -41,4 +41,30 @@ test('renderBlocks gives the top-level blocks of render one by one, lines counte
     return i === 5;
   });
   assert.deepEqual([asked, [...part.starts], part.end, [...part.blocks]], [[2, 5], [11, 12], 15, [...all.blocks].slice(0, 2)]);
+});
+
+test('fenceParts put together with the content escaped in runs of lines give the fence as render gives it', () => {
+  const { MD } = loadRenderer();
+  // [opening line, content lines, closing line or null: open to the end]
+  const cases = [
+    ['```js', ['a < b && c', '', '"q" \'s\''], '```'],
+    ['~~~~', ['~~~', '```', 'x'], '~~~~~'],
+    ['  ```', ['<tag>', '  indented'], '   ```  '],
+    ['```', [], '```'],
+    ['``` <x>', ['only'], null],
+    ['```', ['a', '', 'b', ''], null],
+  ];
+  for (const [open, content, close] of cases) {
+    const fence = MD.fenceParts(open);
+    const lines = [...content, ...(close === null ? [] : [close, 'after'])];
+    const end = lines.findIndex((l) => fence.closes(l));
+    assert.equal(end, close === null ? -1 : content.length, open);
+    for (const cut of [0, 1, 2]) {
+      const runs = cut && cut < content.length ? [content.slice(0, cut), content.slice(cut)] : [content];
+      const html = fence.head + runs.map((r) => MD.escapeHtml(r.join('\n'))).join('\n') + fence.tail;
+      assert.equal(html, MD.renderBlocks([open, ...lines], 0, null).blocks[0], `${open} cut ${cut}`);
+    }
+  }
+  assert.equal(MD.fenceParts('``'), null);
+  assert.equal(MD.fenceParts('``` two words'), null);
 });

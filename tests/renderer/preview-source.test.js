@@ -77,6 +77,11 @@ test('each kind of edit gives exactly the whole render, keeps the blocks before 
   // the line after the table's first).
   const compact = compactSource(old);
   assertExact({ source: compact }, BASE, 'kept compact');
+  // A block of more than 64 K characters stays a text, the others do not.
+  const longFence = `\`\`\`\n${'x'.repeat(70000)}\n\`\`\`\n\npara`;
+  const fenced = compactSource(update(null, longFence).source);
+  assert.deepEqual([fenced.blocks.heldAsText(0), fenced.blocks.heldAsText(1)], [true, false]);
+  assertExact({ source: fenced }, longFence, 'a long code block kept compact');
   for (const [what, from, to] of EDITS) {
     const text = BASE.replace(from, to);
     for (const splitChars of [8, 65536]) {
@@ -102,6 +107,28 @@ test('an edit far from the blocks changes only the heading line numbers after it
   const before = old.blocks.indexOf(`<h2 data-line="${line}">Heading 60</h2>`);
   assert.ok(before > 0);
   assert.equal(job.source.blocks[before + 1], `<h2 data-line="${line + 3}">Heading 60</h2>`);
+});
+
+test('a fence left open near the top of a long text is rendered a part at a time, in an edit and in a first render', () => {
+  const long = Array.from({ length: 3000 }, (_, i) => (i % 40 === 0 ? `## H ${i}` : `line <${i}> & "q"`)).join('\n');
+  const open = '```js\n' + long;
+  // [what, text before, text after]
+  const cases = [
+    ['opened at the top', long, open],
+    ['opened after a paragraph', long, long.replace('line <1> & "q"', '~~~~')],
+    ['closed far down', open, open.replace('line <2500> & "q"', '```')],
+    ['a letter typed inside it', open, open.replace('line <1500>', 'line <1500>x')],
+  ];
+  for (const [what, before, text] of cases) {
+    for (const prev of [update(null, before).source, null]) {
+      // A part of the text per slice: no slice renders more than a few hundred characters.
+      const job = startSourceUpdate(prev, text, 256);
+      let slices = 0;
+      while (!runSourceUpdate(job, () => slices++ % 2 === 0));
+      assertExact(job, text, `${what}${prev ? '' : ', first render'}`);
+      assert.ok(slices > text.length / 1024, `${what}: ${slices} slices`);
+    }
+  }
 });
 
 test('random edits and first renders, split short and in slices of a few blocks, always give the whole render', () => {

@@ -172,7 +172,12 @@ const editorView = {
       readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
     });
     this.cm.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
-    this.cm.on('change', () => { this.textCache = null; });
+    // The joined text follows an edit of one change without joining the lines again (tens of ms
+    // at ten megabytes); anything more is joined again when next read. ('changes' comes after the
+    // whole operation, before the page's own listeners, which are added after this one.)
+    this.cm.on('changes', (cm, changes) => {
+      this.textCache = this.textCache !== null && changes.length === 1 ? textWithChange(this.textCache, cm, changes[0]) : null;
+    });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
     // The view measures its lines for the width it has: a splitter, the window or a pane shown
     // again (read mode hides it) give it another.
@@ -455,6 +460,12 @@ const GROWN_CARET_MARGIN = 40;
 // shows the very lines the text area showed instead of jumping by hundreds of pixels; after a
 // larger paste the lines above the view keep estimated heights and the caret is brought into view.
 const GROWN_MEASURE_CHARS = 2 * LARGE_EDITOR_FROM;
+
+// `text`, the view's text before its one change `change`, with that change made.
+function textWithChange(text, cm, change) {
+  const at = cm.indexFromPos(change.from);
+  return text.slice(0, at) + change.text.join('\n') + text.slice(at + change.removed.join('\n').length);
+}
 
 // Where `after` differs from `before`: the range [from, to) of `before` that `inserted` replaced,
 // the shortest one.

@@ -154,8 +154,10 @@ function renderFirstScreensNow() {
   let job = null;
   try {
     job = startSourceUpdate(null, text);
-    // The first run renders the text split ahead, far more than a few screens.
-    runSourceUpdate(job, () => job.blocks.length === 0);
+    // The first run renders the text split ahead, far more than a few screens. A fence left open
+    // at the top makes one block of all the rest: that block comes in slices like the rest.
+    const until = performance.now() + RENDER_SLICE_MS;
+    runSourceUpdate(job, () => job.blocks.length === 0 && (!job.fence || performance.now() < until));
   } catch (err) {
     showRenderError(err, text);
     return;

@@ -5,17 +5,18 @@
 // that held ~40 MiB of the web process, as UTF-8 bytes still ~20 MiB. A block's HTML depends only
 // on the lines from its first line to the line after the next block's first line (what lets an
 // edit render only the blocks around it, 21-preview-source.js), so rendering those lines again
-// gives it exactly, at ~10 µs a block. Blocks that hold headings stay texts: the outline reads
-// them at every render, and an edit above moves their line numbers. A list answers `length`,
+// gives it exactly, at ~10 µs a block. Blocks that hold headings stay texts (the outline reads
+// them at every render, and an edit above moves their line numbers), and so do very long ones. A list answers `length`,
 // `at(k)`, `slice(from, to)` and `join(separator)` as an array of the blocks' texts would, so
 // whatever only reads blocks takes either.
+const COMPACT_KEEP_CHARS = 65536; // a block this long stays a text
 const BLOCK_KINDS = ['']; // first tag names, by the code a list keeps per block
 const BLOCK_KIND_CODES = new Map([['', 0]]);
 
 class CompactBlocks {
   // The text, its blocks' first lines and where those start, as the source keeps them.
   constructor(n, text, starts, offsets) {
-    this.texts = new Array(n); // of blocks holding headings
+    this.texts = new Array(n); // of blocks holding headings, and very long ones
     this.sizes = new Int32Array(n); // characters of each block's HTML
     this.kinds = new Uint8Array(n);
     this.text = text;
@@ -62,9 +63,16 @@ class CompactBlocks {
     return this.texts[k] !== undefined;
   }
 
+  // The characters of the blocks from k on.
+  sizesFrom(k) {
+    let n = 0;
+    for (let j = k; j < this.length; j++) n += this.sizes[j];
+    return n;
+  }
+
   // Blocks of `this` [0, from) and [to, length) with `blocks` (texts) between them, of the new
-  // `text`; in the kept blocks after them those with headings (`headed`) get their line numbers
-  // moved by `shift`.
+  // `text`; `headed` tells of every new block whether it holds headings, and in the kept blocks
+  // after them those with headings get their line numbers moved by `shift`.
   splice(from, to, blocks, headed, shift, text, starts, offsets) {
     const tail = this.length - to;
     const n = from + blocks.length + tail;
@@ -75,7 +83,7 @@ class CompactBlocks {
       out[name].set(this[name].subarray(to), at);
     }
     out.texts = this.texts.slice(0, from).concat(new Array(blocks.length), this.texts.slice(to));
-    out.put(from, blocks, (b) => blocks[b].indexOf(DATA_LINE_ATTR) >= 0);
+    out.put(from, blocks, (b) => headed[from + b] === 1);
     if (shift) {
       for (let k = at; k < n; k++) {
         if (!headed[k] || out.texts[k] === undefined) continue;
@@ -86,13 +94,14 @@ class CompactBlocks {
     return out;
   }
 
-  // Notes `blocks` (texts) from block `at` on, keeping those `isHeaded` says hold headings.
+  // Notes `blocks` (texts) from block `at` on, keeping those `isHeaded` says hold headings and
+  // very long ones (a code block of megabytes would take a second to render again).
   put(at, blocks, isHeaded) {
     for (let b = 0; b < blocks.length; b++) {
       const html = blocks[b];
       this.sizes[at + b] = html.length;
       this.kinds[at + b] = blockKindCode(blockKind(html));
-      if (isHeaded(b)) this.texts[at + b] = ownText(html);
+      if (isHeaded(b) || html.length > COMPACT_KEEP_CHARS) this.texts[at + b] = ownText(html);
     }
   }
 }

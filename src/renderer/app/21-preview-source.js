@@ -77,6 +77,11 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   job.blocks = [];
   job.starts = [];
   job.offsets = [];
+  // Per new block, looked at as it comes (a look at all of them at the end took 170 ms at 10 MB).
+  job.headed = [];
+  job.htmlLength = 0; // of the new blocks, a line break after each
+  job.fence = null; // a fence left open past the lines split ahead, put together in parts
+  job.partChars = splitChars;
   // A first render goes a split at a time (splitting the whole of ten megabytes ahead of every
   // slice would cost more than rendering them).
   job.split = prev ? Math.max(splitChars, 2 * (safeEnd - job.offset)) : splitChars;
@@ -93,7 +98,8 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
 function runSourceUpdate(job, more) {
   while (!job.done) {
     if (more && !more()) return false;
-    runSourceSlice(job, more);
+    if (job.fence) runFenceSlice(job);
+    else runSourceSlice(job, more);
   }
   return true;
 }
@@ -104,9 +110,13 @@ function runSourceSlice(job, more) {
   const cut = text.indexOf('\n', job.offset + job.split);
   const atEnd = cut < 0;
   const lines = text.slice(job.offset, atEnd ? text.length : cut).split('\n');
+  let first = 0;
+  while (first < lines.length && lines[first].trim() === '') first++;
+  if (openLongFence(job, lines, first)) return;
   let sync = -1;
   let stop = -1; // the line (in `lines`) the run stopped before
   let paused = false;
+  let fenced = false;
   const run = MD.renderBlocks(lines, job.line, (i) => {
     // Past the lines split ahead, the blocks before might have read lines that are not there.
     if (!atEnd && i + 1 >= lines.length) {
@@ -120,6 +130,11 @@ function runSourceSlice(job, more) {
         sync = k;
         return true;
       }
+    }
+    if (longFenceAt(lines, i, job.partChars)) {
+      stop = i;
+      fenced = true;
+      return true;
     }
     if (more && !more()) {
       stop = i;
@@ -142,11 +157,11 @@ function runSourceSlice(job, more) {
   };
   for (let b = 0; b < kept; b++) {
     advance(run.starts[b]);
-    job.blocks.push(run.blocks[b]);
+    addSourceBlock(job, run.blocks[b], run.blocks[b].indexOf(DATA_LINE_ATTR) >= 0);
     job.starts.push(run.starts[b]);
     job.offsets.push(offset);
   }
-  if (sync >= 0 || (atEnd && !paused)) {
+  if (sync >= 0 || (atEnd && !paused && !fenced)) {
     if (!prev) job.words += MD.stats(text.slice(job.offset)).words;
     finishSourceUpdate(job, sync >= 0 ? sync : prev ? prev.blocks.length : 0);
     return;
@@ -157,6 +172,76 @@ function runSourceSlice(job, more) {
   if (!prev) job.words += MD.stats(text.slice(job.offset, offset)).words;
   job.line = line;
   job.offset = offset;
+  if (fenced && kept === count) startLongFence(job, lines[stop]);
+}
+
+// Whether `lines[i]` opens a fence whose content goes on past `chars` characters or past the lines.
+function longFenceAt(lines, i, chars) {
+  const parts = i < lines.length ? MD.fenceParts(lines[i]) : null;
+  if (!parts) return false;
+  for (let j = i + 1, n = 0; j < lines.length && n <= chars; n += lines[j++].length + 1) {
+    if (parts.closes(lines[j])) return false;
+  }
+  return true;
+}
+
+// A long fence at `lines[i]` (the job's next block; `lines` split from where the job stands) may
+// hold the rest of a long document, too much for one slice (a fence opened near the top and never
+// closed): its content is escaped a part at a time (`runFenceSlice`) and the job goes on after it.
+function openLongFence(job, lines, i) {
+  if (!longFenceAt(lines, i, job.partChars)) return false;
+  let offset = job.offset;
+  for (let k = 0; k < i; k++) offset += lines[k].length + 1;
+  if (!job.prev) job.words += MD.stats(job.text.slice(job.offset, offset)).words;
+  job.line += i;
+  job.offset = offset;
+  startLongFence(job, lines[i]);
+  return true;
+}
+
+// The job stands at the fence's line `line`.
+function startLongFence(job, line) {
+  job.fence = { parts: MD.fenceParts(line), pieces: [], lines: 0, at: job.offset + line.length + 1, counted: job.offset };
+}
+
+// Reads the open fence's content a part of the text at a time, up to its closing line or the end.
+function runFenceSlice(job) {
+  const { text, fence } = job;
+  const from = fence.at; // the first content line not read yet (past the end: none is left)
+  const cut = from > text.length ? -1 : text.indexOf('\n', from + job.partChars);
+  const end = cut < 0 ? text.length : cut;
+  const lines = from > text.length ? [] : text.slice(from, end).split('\n');
+  let j = 0;
+  let at = from; // where line j starts
+  while (j < lines.length && !fence.parts.closes(lines[j])) at += lines[j++].length + 1;
+  if (j > 0) fence.pieces.push(MD.escapeHtml(text.slice(from, at - 1)));
+  fence.lines += j;
+  const closed = j < lines.length;
+  const next = closed ? at + lines[j].length + 1 : end + 1;
+  if (!job.prev) job.words += MD.stats(text.slice(fence.counted, Math.min(next, text.length))).words;
+  fence.counted = next;
+  if (!closed && cut >= 0) {
+    fence.at = next;
+    return;
+  }
+  addSourceBlock(job, fence.parts.head + fence.pieces.join('\n') + fence.parts.tail, false);
+  job.starts.push(job.line);
+  job.offsets.push(job.offset);
+  job.fence = null;
+  if (!closed) {
+    finishSourceUpdate(job, job.prev ? job.prev.blocks.length : 0);
+    return;
+  }
+  job.line += fence.lines + 2;
+  job.offset = next;
+  // The lines split ahead were to reach past the change, which the fence held.
+  job.split = job.partChars;
+}
+
+function addSourceBlock(job, html, headed) {
+  job.blocks.push(html);
+  job.headed.push(headed ? 1 : 0);
+  job.htmlLength += html.length + 1;
 }
 
 // Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
@@ -194,17 +279,16 @@ function finishSourceUpdate(job, oldTo) {
     headed.set(prev.headed.subarray(0, from));
     headed.set(prev.headed.subarray(oldTo), from + added);
     for (let k = from; k < oldTo; k++) htmlLength -= blockSize(prev.blocks, k) + 1;
-    // A long render's blocks kept compact (21-preview-blocks.js) stay so.
+    // A long render's blocks kept compact (21-preview-blocks.js) stay so, spliced below.
     const compact = isCompactBlocks(prev.blocks);
     const moved = compact ? null : prev.blocks.slice(oldTo);
-    if (compact) blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift, text, starts, offsets);
     for (let k = 0; k < tail; k++) {
       starts[from + added + k] = prev.starts[oldTo + k] + shift;
       offsets[from + added + k] = prev.offsets[oldTo + k] + grow;
-      if (shift && headed[from + added + k]) {
-        htmlLength -= blockSize(prev.blocks, oldTo + k);
-        if (!compact) moved[k] = shiftDataLines(moved[k], shift);
-        htmlLength += compact ? blocks.sizeAt(from + added + k) : moved[k].length;
+      if (!compact && shift && headed[from + added + k]) {
+        htmlLength -= moved[k].length;
+        moved[k] = shiftDataLines(moved[k], shift);
+        htmlLength += moved[k].length;
       }
     }
     if (!compact) blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
@@ -214,8 +298,12 @@ function finishSourceUpdate(job, oldTo) {
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];
     offsets[from + b] = job.offsets[b];
-    headed[from + b] = job.blocks[b].indexOf(DATA_LINE_ATTR) >= 0 ? 1 : 0;
-    htmlLength += job.blocks[b].length + 1;
+  }
+  headed.set(job.headed, from);
+  htmlLength += job.htmlLength;
+  if (prev && isCompactBlocks(prev.blocks)) {
+    blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift, text, starts, offsets);
+    if (shift) htmlLength += blocks.sizesFrom(from + added) - prev.blocks.sizesFrom(oldTo);
   }
   job.source = { text, starts, offsets, blocks, headed, htmlLength: n ? htmlLength - 1 : 0, words: job.words };
   job.change = prev ? { before: prev.blocks, from, oldTo, newTo: from + added, shift } : null;

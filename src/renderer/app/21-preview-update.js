@@ -15,6 +15,7 @@ function replaceWholePreview(html, blocks) {
   stopPreviewFill();
   leaveWindowedPreview();
   previewEl.innerHTML = html;
+  splitLongCode(previewEl);
   previewShown.blocks = blocks;
   previewShown.edges = blocks && blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }
@@ -93,15 +94,11 @@ function showPreviewBlocks(blocks, htmlLength, change) {
 
   // Everything between the last kept block of the start and the first kept block
   // of the end goes, separators included, and the new blocks take its place.
-  const range = document.createRange();
-  if (p > 0) range.setStartAfter(elements[p - 1]);
-  else range.setStart(previewEl, 0);
-  if (s > 0) range.setEndBefore(elements[oldEnd]);
-  else range.setEnd(previewEl, previewEl.childNodes.length);
-  range.deleteContents();
+  const before = s > 0 ? elements[oldEnd] : null;
+  removePreviewNodes(p > 0 ? elements[p - 1] : null, before);
   if (windowed) {
     previewShown.blocks = blocks;
-    insertWindowedBlocks(range, p, oldEnd, newEnd);
+    insertWindowedBlocks(before, p, oldEnd, newEnd);
     return;
   }
   // A long run of new blocks at the end (the rest of a fill that an edit cut short) goes in by parts too.
@@ -116,10 +113,24 @@ function showPreviewBlocks(blocks, htmlLength, change) {
   if (text !== '') {
     const parsed = document.createElement('template');
     parsed.innerHTML = text;
-    range.insertNode(parsed.content);
+    splitLongCode(parsed.content);
+    previewEl.insertBefore(parsed.content, before);
   }
   previewShown.blocks = blocks;
   previewShown.edges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
+}
+
+// Removes the preview's nodes after `first` up to `last` (null: from the start, to the end) one by
+// one. No range is used here, to remove nor to insert: in WebKitGTK a range's deleteContents over
+// the 112,000 nodes of a ten-megabyte preview took 22 s, and so did removing them one by one while
+// a range that had inserted them was still alive (an edit opening a fence near the top makes one
+// block of all the rest, and closing it brings all the rest back).
+function removePreviewNodes(first, last) {
+  for (let node = first ? first.nextSibling : previewEl.firstChild; node && node !== last;) {
+    const next = node.nextSibling;
+    node.remove();
+    node = next;
+  }
 }
 
 // The kept blocks from `oldFrom` on (at `newFrom` now) moved their heading lines by `shift`: those

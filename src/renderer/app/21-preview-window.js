@@ -92,6 +92,7 @@ function showWindowedPreview(blocks) {
   let first = 0;
   for (let size = 0; first < blocks.length && size < firstChars; first++) size += blockSize(blocks, first);
   previewEl.innerHTML = blocks.slice(0, first).join('\n');
+  splitLongCode(previewEl);
   previewShown.blocks = blocks;
   w.real = Array.from({ length: blocks.length }, (_, k) => k < first);
   w.heights = new Array(blocks.length).fill(0);
@@ -128,10 +129,10 @@ function noteEdges() {
   previewShown.edges = previewShown.blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }
 
-// Blocks [p, oldEnd) of the windowed preview were taken out and `range` stands where they were;
-// the new blocks [p, newEnd) of `previewShown.blocks` go there, as they are when they are few (an
-// edit), else as placeholders.
-function insertWindowedBlocks(range, p, oldEnd, newEnd) {
+// Blocks [p, oldEnd) of the windowed preview were taken out before the node `before` (null: at the
+// end); the new blocks [p, newEnd) of `previewShown.blocks` go there, as they are when they are few
+// (an edit), else as placeholders.
+function insertWindowedBlocks(before, p, oldEnd, newEnd) {
   const w = previewWindow;
   const count = newEnd - p;
   const asReal = blocksLength(previewShown.blocks, p, newEnd) <= WINDOW_FIRST_CHARS;
@@ -139,7 +140,7 @@ function insertWindowedBlocks(range, p, oldEnd, newEnd) {
   w.real = splice(w.real, asReal);
   w.heights = splice(w.heights, 0);
   w.guesses = splice(w.guesses, 0);
-  if (count) range.insertNode(asReal ? realBlocksFragment(p, newEnd) : stubsFragment(p, newEnd));
+  if (count) previewEl.insertBefore(asReal ? realBlocksFragment(p, newEnd) : stubsFragment(p, newEnd), before);
   mendBlockGap(p);
   if (newEnd > p) mendBlockGap(newEnd);
   updateRealBounds();
@@ -186,6 +187,7 @@ function mendBlockGap(k) {
 function realBlocksFragment(from, to) {
   const parsed = document.createElement('template');
   parsed.innerHTML = previewShown.blocks.slice(from, to).join('\n');
+  splitLongCode(parsed.content);
   return parsed.content;
 }
 
