@@ -34,7 +34,8 @@ const HOLDERS = {
     'state.lastSaved = ""; for (const t of state.tabs) { t.text = ""; t.lastSaved = ""; }',
 };
 
-// Script garbage enough for several collections; also replaces the text of the last match, which the engine keeps.
+// Script garbage enough for several collections; also a match of its own, as the engine keeps the
+// text of the last match (a block of the render would keep all of it).
 const COLLECT = `/x/.exec('x');
   for (let r = 0; r < 40; r++) {
     let a = new Array(100000);
