@@ -44,6 +44,9 @@ function assertExact(job, text, what) {
   assert.equal(job.source.blocks.join('\n'), MD.render(text), what);
   assert.equal(job.source.htmlLength, MD.render(text).length, what);
   assert.equal(job.source.words, MD.stats(text).words, what);
+  // Blocks kept compact are rendered again one at a time when read.
+  const { blocks } = job.source;
+  if (blocks.heldAsText) update(null, text).source.blocks.forEach((html, k) => assert.equal(blocks.at(k), html, `${what}, block ${k}`));
 }
 
 const BASE = [
@@ -160,7 +163,15 @@ test('random edits and first renders, split short and in slices of a few blocks,
       assertExact(job, text, `round ${round}, edit ${e}: ${JSON.stringify(text)}`);
       // Every other round the edits go on from the blocks kept compact.
       source = round % 2 ? compactSource(job.source) : job.source;
-      if (round % 2) assertExact({ source }, text, `round ${round}, edit ${e}, compact: ${JSON.stringify(text)}`);
+      if (round % 2) {
+        const what = `round ${round}, edit ${e}, compact: ${JSON.stringify(text)}`;
+        assertExact({ source }, text, what);
+        // A run of blocks, rendered again.
+        const want = update(null, text).source.blocks;
+        const from = rand(want.length + 1);
+        const to = from + rand(want.length + 1 - from);
+        assert.deepEqual(source.blocks.slice(from, to), want.slice(from, to), `${what}, blocks ${from} to ${to}`);
+      }
     }
   }
 });

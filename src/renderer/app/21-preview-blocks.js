@@ -31,19 +31,36 @@ class CompactBlocks {
   at(k) {
     const html = this.texts[k];
     if (html !== undefined || k < 0 || k >= this.length) return html;
-    const { text, offsets } = this;
+    return this.render(k, k + 1)[0];
+  }
+
+  // Blocks [from, to) rendered again in one run: from the first one's line to the line after the
+  // next block's first line.
+  render(from, to) {
+    const { text, offsets, starts } = this;
     let end = text.length;
-    if (k + 1 < this.length) {
-      const next = text.indexOf('\n', offsets[k + 1]);
+    if (to < this.length) {
+      const next = text.indexOf('\n', offsets[to]);
       const after = next < 0 ? -1 : text.indexOf('\n', next + 1);
       if (after >= 0) end = after;
     }
-    return MD.renderBlocks(text.slice(offsets[k], end).split('\n'), this.starts[k], () => true).blocks[0];
+    const stop = to < this.length ? starts[to] - starts[from] : Infinity;
+    return MD.renderBlocks(text.slice(offsets[from], end).split('\n'), starts[from], (i) => i >= stop).blocks;
   }
 
   slice(from = 0, to = this.length) {
+    const lo = Math.max(0, from);
+    const hi = Math.min(to, this.length);
+    if (hi - lo < 2) return hi > lo ? [this.at(lo)] : [];
+    // Very long blocks kept as texts are not rendered again.
     const out = [];
-    for (let k = Math.max(0, from); k < Math.min(to, this.length); k++) out.push(this.at(k));
+    for (let k = lo; k < hi;) {
+      let end = k;
+      while (end < hi && this.sizes[end] <= COMPACT_KEEP_CHARS) end++;
+      if (end > k) for (const html of this.render(k, end)) out.push(html);
+      if (end < hi) out.push(this.texts[end]);
+      k = end + 1;
+    }
     return out;
   }
 
