@@ -14,8 +14,9 @@ const SOURCE_SPLIT_CHARS = 65536; // text split into lines ahead of the run at f
 const DATA_LINE_ATTR = ' data-line="';
 
 // A source: { text (line breaks as LF), starts (each block's first line), offsets (where that line
-// starts in the text), blocks (each block's HTML), headed (1 for a block holding headings: those
-// carry line numbers), htmlLength (of the blocks joined by LF), words }.
+// starts in the text), blocks (each block's HTML; for a long render, once shown, a compact list
+// that renders blocks again when read: 21-preview-blocks.js), headed (1 for a block holding
+// headings: those carry line numbers), htmlLength (of the blocks joined by LF), words }.
 
 function sourceText(text) {
   const value = text === undefined || text === null ? '' : String(text);
