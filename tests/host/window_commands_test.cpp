@@ -11,6 +11,7 @@ class WindowCommandsTest : public ::testing::Test {
  protected:
   WindowCommandsTest() : log_(std::make_shared<FakePlatform::Log>()) {
     log_->windows = {"main"};
+    log_->background = FakePlatform::Log::Background::AtOnce;
     AppBuilder builder;
     builder.invoke_handler(command_dispatcher)
         .on_page_load(editor_windows_page_load)
@@ -86,6 +87,25 @@ TEST_F(WindowCommandsTest, AFileReachesItsNewWindowOnceItsPageHasLoadedAndListen
   // A reload does not bring it a second time.
   page_starts("win-1");
   EXPECT_EQ(events_named("mig:adopt-doc").size(), 1u);
+}
+
+TEST_F(WindowCommandsTest, ANewWindowsFileIsReadInTheBackgroundAfterTheSavesAskedBefore) {
+  log_->background = FakePlatform::Log::Background::Held;
+  write_bytes(dir_ / "a.md", "old");
+  auto saved = std::make_shared<std::optional<Answer>>(), opened = std::make_shared<std::optional<Answer>>();
+  send_command(*app_, "main", "write_text_file", {{"path", dir_ / "a.md"}, {"content", "saved"}, {"eol", "\n"}},
+               [saved](Answer a) { *saved = std::move(a); });
+  send_command(*app_, "main", "open_new_window", {{"path", dir_ / "a.md"}}, [opened](Answer a) { *opened = std::move(a); });
+  EXPECT_FALSE(opened->has_value());
+  EXPECT_TRUE(log_->created.empty());
+  while (run_held_task(*log_)) {
+  }
+  ASSERT_TRUE(saved->has_value() && opened->has_value());
+  EXPECT_EQ((*opened)->value, "win-1");
+  page_starts("win-1");
+  const auto adopted = events_named("mig:adopt-doc");
+  ASSERT_EQ(adopted.size(), 1u);
+  EXPECT_EQ(Json::parse(adopted[0].payload_json)["text"], "saved");
 }
 
 TEST_F(WindowCommandsTest, AFileWithReplacedBytesReachesItsNewWindowMarkedAsSuch) {

@@ -1,5 +1,6 @@
 #include "app/commands/window_commands.hpp"
 
+#include "app/commands/file_tasks.hpp"
 #include "app/commands/records.hpp"
 #include "app/commands/text_files.hpp"
 #include "app/windows/editor_windows.hpp"
@@ -67,11 +68,22 @@ void destroy_all_but(App& app, const std::vector<std::string>& labels, const std
 
 }  // namespace
 
+// The file is read with the other file commands' work, off the main thread and after any
+// save asked for before (a window opened on a file just saved shows what was saved); the
+// window is made on the main thread once the document is there.
 void open_new_window_command(Invocation& inv) {
   App& app = command_arg_app(inv);
   const auto path = command_arg_optional_string(inv, "path");
-  std::optional<Payload> document = path ? document_from_file(*path) : std::nullopt;
-  answer_text_or_error(inv, create_editor_window(app, std::move(document)));
+  if (!path) {
+    answer_text_or_error(inv, create_editor_window(app, std::nullopt));
+    return;
+  }
+  run_file_task(inv, [&app, path = *path](Invocation& reading) {
+    auto opening = std::make_shared<Invocation>(std::move(reading));
+    app.on_main([&app, opening, document = document_from_file(path)]() mutable {
+      answer_text_or_error(*opening, create_editor_window(app, std::move(document)));
+    });
+  });
 }
 
 // Read literally, a move of documents could close windows that still hold the only
