@@ -148,13 +148,16 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
       jumpToHeading(19);
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const atTop = marks();
+      // The editor chooses at once; a block far away in the preview comes in a task later.
       findNext(true);
+      const chosen = editorView.value.slice(editorView.selectionStart, editorView.selectionEnd + 2);
+      await new Promise((r) => setTimeout(r, 0));
       const active = document.querySelector('#preview mark.find-hit-active');
-      return { far: far.length, atTop, active: active && active.parentNode.textContent };
+      return { far: far.length, atTop, chosen, active: active && active.parentNode.textContent };
     });
     assert.ok(back.far > 3, `${back.far} marks far down`);
     assert.deepEqual(back.atTop, ['quoted needle 19']);
-    assert.equal(back.active, 'quoted needle 1998');
+    assert.deepEqual([back.chosen, back.active], ['needle 1998', 'quoted needle 1998']);
   });
 });
 

@@ -245,6 +245,12 @@ const editorView = {
     else this.cm.setSelection(from, to, { scroll: false });
   },
 
+  // Runs `fn`; what it changes in the long-document view is drawn once, at its end.
+  batch(fn) {
+    if (this.large) this.cm.operation(fn);
+    else fn();
+  },
+
   select() {
     if (this.large) this.cm.execCommand('selectAll');
     else this.area.select();

@@ -21,8 +21,10 @@ const findUi = {
   layerText: null,
   layerQuery: null,
   layerActive: -1,
-  // The query that the preview's marks show; null when it has none.
+  // The query that the preview's marks show; null when it has none; and the task that shows
+  // the chosen occurrence there when its block is not in a long preview yet.
   previewQuery: null,
+  previewFollow: 0,
   // Marks put off while typing in a long document: the timer, whether a typed query still has
   // to choose its first occurrence, and whether marks are being built now without delay.
   pendingMarks: 0,
@@ -65,6 +67,8 @@ function openFind() {
 
 function closeFind() {
   cancelPutOffMarks();
+  clearTimeout(findUi.previewFollow);
+  findUi.previewFollow = 0;
   stopFindIdle();
   stopReadingPreviewTexts();
   forgetShownInPreview();
@@ -287,25 +291,40 @@ function selectMatch(ordinal) {
   const editor = findUi.editor;
   const start = findUi.matches[findUi.index];
   const keepFieldFocus = document.activeElement === findUi.input;
-  editor.setSelectionRange(start, start + findQuery().length);
-  if (!keepFieldFocus) editor.focus({ preventScroll: true });
-
-  // The layer comes first: its active mark tells where the editor draws the occurrence.
-  highlightEditorLayer();
-  scrollEditorToMatch(start);
+  editor.batch(() => {
+    editor.setSelectionRange(start, start + findQuery().length);
+    if (!keepFieldFocus) editor.focus({ preventScroll: true });
+    // The layer comes first: its active mark tells where the editor draws the occurrence.
+    highlightEditorLayer();
+    scrollEditorToMatch(start);
+  });
 
   // An occurrence the preview does not show (an image's alt text) leaves the preview where it is;
-  // one in a preview not counted yet is shown there once it is.
+  // one in a preview not counted yet is shown there once it is. One whose block a long preview
+  // has not put in is shown in a task of its own: bringing in that block and those around it
+  // lays out much of the preview.
   findManyUi.centreWhenRead = findUi.previewQuery !== findQuery();
+  clearTimeout(findUi.previewFollow);
+  findUi.previewFollow = 0;
+  if (previewMarkNotIn(previewOrdinalFor(findUi.index))) {
+    showPreviewActive(null);
+    findUi.previewFollow = setTimeout(showChosenInPreview, 0);
+  } else {
+    showChosenInPreview();
+  }
+  // Both panes now show the occurrence; scroll sync must not carry one pane's move to the other.
+  notePlacedScroll(editor, editor.scrollTop, false);
+  followEditorScroll();
+  findUi.count.textContent = `${findUi.index + 1} / ${n}`;
+}
+
+function showChosenInPreview() {
+  findUi.previewFollow = 0;
+  if (findUi.bar.hidden || findUi.index < 0) return;
   const hit = previewHitFor(findUi.index);
   showPreviewActive(hit);
   if (hit) centerInPreview(hit);
-  // Both panes now show the occurrence; scroll sync must not carry one pane's move to the other.
-  const box = previewScrollBox();
-  notePlacedScroll(editor, editor.scrollTop, false);
-  notePlacedScroll(box, box.scrollTop, false);
-  followEditorScroll();
-  findUi.count.textContent = `${findUi.index + 1} / ${n}`;
+  notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
 }
 
 function editorLineHeight() {

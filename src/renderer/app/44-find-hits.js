@@ -57,13 +57,18 @@ function workOutHiddenInPreview(text, length, total) {
 }
 
 // The preview mark of occurrence `index`, or null when the preview shows it nowhere.
-// Where the preview's marks cannot be matched up, they are taken in order.
 function previewHitFor(index) {
-  if (findUi.previewQuery !== findQuery()) return null;
-  if (previewHitCount() === findUi.matches.length) return previewMarkAt(index);
+  const ordinal = previewOrdinalFor(index);
+  return ordinal < 0 ? null : previewMarkAt(ordinal);
+}
+
+// Which of the preview's marks shows occurrence `index`; -1 for none. Where the preview's
+// marks cannot be matched up, they are taken in order.
+function previewOrdinalFor(index) {
+  if (findUi.previewQuery !== findQuery()) return -1;
+  if (previewHitCount() === findUi.matches.length) return index;
   const hidden = occurrencesHiddenInPreview();
-  if (!hidden) return previewMarkAt(index);
+  if (!hidden) return index;
   const before = lastAtOrBelow(hidden, index) + 1;
-  if (before && hidden[before - 1] === index) return null;
-  return previewMarkAt(index - before);
+  return before && hidden[before - 1] === index ? -1 : index - before;
 }

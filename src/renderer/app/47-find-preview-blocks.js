@@ -251,6 +251,12 @@ function previewMarkAt(ordinal) {
   return unit.marks ? unit.marks[ordinal - unit.lo] || null : null;
 }
 
+// Whether the block of the preview's `ordinal`-th mark is one a long preview has not put in.
+function previewMarkNotIn(ordinal) {
+  if (ordinal < 0 || ordinal >= findManyUi.previewTotal) return false;
+  return isPreviewStub(itemHolding(findManyUi.units, ordinal).node);
+}
+
 // A block of a long preview went out of the DOM or came in: `old` gave way to `now`, the same
 // block. Its text stays known; its marks went with `old`, and `now`, when real, gets them (with
 // the chosen occurrence's look, when it lies there).
