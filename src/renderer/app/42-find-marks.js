@@ -214,7 +214,8 @@ function markPreviewQuery() {
 }
 
 // The texts of a long preview's blocks are all read: the query is counted in them in a task of
-// its own, and its marks near the view come in the next (a block replaced meanwhile is read first).
+// its own, and its marks near the view come in a later one (a block replaced meanwhile is read
+// first).
 function previewTextsCameIn() {
   findManyUi.readTimer = 0;
   const query = findQuery();
@@ -227,6 +228,15 @@ function previewTextsCameIn() {
     return;
   }
   findUi.previewQuery = query;
+  findManyUi.readTimer = setTimeout(groupCountedPreview, 0);
+}
+
+// Which occurrences the preview does not show is worked out in a task of its own too: a pass
+// over the whole text.
+function groupCountedPreview() {
+  findManyUi.readTimer = 0;
+  if (findUi.bar.hidden || findUi.previewQuery !== findQuery()) return;
+  if (previewHitCount() !== findUi.matches.length) occurrencesHiddenInPreview();
   findManyUi.readTimer = setTimeout(markCountedPreview, 0);
 }
 
