@@ -93,7 +93,7 @@ test('after an edit the text is folded again around the change only, as a fresh 
         collectMatches();
         const v = editorView.value;
         return [foldedEditor.text === v && foldedEditor.folded === foldCase(v),
-          JSON.stringify(Array.from(findUi.matches)) === JSON.stringify(matchOffsets(v, 'σ'))];
+          JSON.stringify(Array.from(findUi.matches)) === JSON.stringify(Array.from(matchOffsets(v, 'σ')))];
       }, text);
       assert.deepEqual(seen, [true, true], JSON.stringify(text));
     }
@@ -122,7 +122,7 @@ test('a long text folded ahead in slices from when the bar opens gives what a wh
         const partial = foldAhead.at > 0 && foldAhead.at < v.length;
         document.getElementById('find-input').value = 'σ';
         collectMatches();
-        const typed = [same(), JSON.stringify(Array.from(findUi.matches)) === JSON.stringify(matchOffsets(v, 'σ'))];
+        const typed = [same(), JSON.stringify(Array.from(findUi.matches)) === JSON.stringify(Array.from(matchOffsets(v, 'σ')))];
         closeFind();
         openFind();
         while (foldAhead.timer) await slice();

@@ -99,21 +99,14 @@ function foldCase(text) {
 
 // Start offsets of the query in the text, ignoring case, from left to right and never overlapping.
 function matchOffsets(text, query) {
-  const offsets = [];
-  if (query) forEachFolded(foldCase(text), foldCase(query), (at) => offsets.push(at));
-  return offsets;
+  return foldedOffsets(foldCase(text), foldCase(query));
 }
 
 // How often `needle` occurs in `haystack`, both folded, counted as `matchOffsets` does.
 function countFolded(haystack, needle) {
   let n = 0;
-  forEachFolded(haystack, needle, () => n++);
+  if (needle) for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) n++;
   return n;
-}
-
-function forEachFolded(haystack, needle, visit) {
-  if (!needle) return;
-  for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) visit(at);
 }
 
 // The editor's text folded, kept while the find bar is open: folding 10 MB takes ~30 ms, which
@@ -163,7 +156,7 @@ function foldEditorTextAhead() {
 function foldAheadSlice() {
   foldAhead.timer = 0;
   const text = foldAhead.text;
-  // An edit meanwhile is folded around its change once a query needs it.
+  // After an edit meanwhile, the next query folds what it needs.
   if (findUi.bar.hidden || text !== findUi.editor.value) {
     stopFoldingAhead();
     return;
@@ -195,9 +188,10 @@ function forgetFoldedEditorText() {
   Object.assign(foldedEditor, { text: null, folded: '', plain: false });
 }
 
-// Start offsets of the folded needle in the folded text, as `matchOffsets` gives them, in a
-// typed array: half a million offsets pushed onto a list one by one take twice as long.
+// Start offsets of the folded needle in the folded text, in a typed array: half a million
+// offsets pushed onto a list one by one take twice as long.
 function foldedOffsets(haystack, needle) {
+  if (!needle) return new Int32Array(0);
   let out = new Int32Array(1024);
   let n = 0;
   for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) {
