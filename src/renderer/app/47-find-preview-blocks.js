@@ -47,9 +47,10 @@ function readStubTexts(k) {
 // Reading the texts of a long preview's blocks takes over a second at 10 MB (56,000 blocks, most
 // parsed from their HTML), and counting a frequent query in all of them a tenth of one. Both are
 // done in short idle tasks, the reading from when the find bar opens, and then the query's count
-// over all blocks in one task and its marks near the view in the next; the preview's marks for
-// a query wait until they are done, the count and the editor's marks do not. A render meanwhile
-// only adds blocks to read.
+// over all blocks in one task and its marks near the view in a later one (42-find-marks.js); the
+// preview's marks for a query wait until they are done, the count and the editor's marks do
+// not. A render meanwhile only adds blocks to read.
+
 // The folded query the preview is counted for ('' before there is one).
 function previewNeedle() {
   const needle = findUi.bar.hidden ? '' : foldCase(findQuery());
@@ -58,11 +59,6 @@ function previewNeedle() {
     findManyUi.readFrom = 0;
   }
   return needle;
-}
-
-function blockTextsReady(block, needle) {
-  const texts = findManyUi.texts.get(block);
-  return texts !== undefined && (!needle || texts.needle === needle);
 }
 
 // Reading goes on from where it stopped; a count or marking due meanwhile is for an earlier
