@@ -210,7 +210,19 @@ function highlightPreview() {
 function markPreviewQuery() {
   if (manyOccurrences()) markNearView();
   else markAllPreviewUnits();
-  showPreviewActive(findUi.index >= 0 ? previewHitFor(findUi.index) : null);
+  showChosenLook();
+}
+
+// The chosen occurrence's look among the preview's marks. A block that a long preview has not
+// put in is not brought in for it: it takes the look when it comes in.
+function showChosenLook() {
+  const ordinal = findUi.index >= 0 ? previewOrdinalFor(findUi.index) : -1;
+  if (!previewMarkNotIn(ordinal)) {
+    showPreviewActive(ordinal < 0 ? null : previewMarkAt(ordinal));
+    return;
+  }
+  showPreviewActive(null);
+  findManyUi.activeOrdinal = ordinal;
 }
 
 // The texts of a long preview's blocks are all read: the query is counted in them in a task of
@@ -247,9 +259,13 @@ function markCountedPreview() {
   findManyUi.centreWhenRead = false;
   if (findUi.bar.hidden || findUi.previewQuery !== findQuery()) return;
   markPreviewQuery();
-  if (centre && findUi.previewActive) {
+  if (!centre) return;
+  // One chosen meanwhile is brought into view; one in a block not in, in a task of its own.
+  if (findUi.previewActive) {
     centerInPreview(findUi.previewActive);
     notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
+  } else if (findManyUi.activeOrdinal >= 0) {
+    findUi.previewFollow = setTimeout(showChosenInPreview, 0);
   }
 }
 
