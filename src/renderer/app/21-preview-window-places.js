@@ -55,7 +55,7 @@ function previewWindowHeadings() {
   let places = w.places;
   if (w.blocks !== blocks) {
     let at = w.blocks;
-    for (const { change, after } of changes || []) {
+    for (const { change, after } of changes) {
       if (at && change.before === at) {
         places = movedPlaces(places, change, after);
         at = after;
