@@ -30,6 +30,8 @@ const EDITS = [
   ['a link reference definition far from its use', '## End\n', '[ref]: https://example.com/\n\n## End\n'],
   ['a list item and a continuation line added', '- item two\n', '- item two\n  more of two\n- item three\n'],
   ['a blockquote continued', '> quote two\n', '> quote two\n> quote three\n'],
+  ['a heading inside a list item', '- item one\n', '- item one\n\n  ## in a list\n'],
+  ['a quote line made a heading', '> quote one', '> ### quoted'],
   ['a heading renamed and demoted', '## Middle', '### Middle renamed'],
   ['lines added at the top move every heading', '# Title\n', '# New top\n\nnew intro\n\n# Title\n'],
   ['a heading removed', '## End\n', ''],
@@ -100,6 +102,27 @@ for (const [name, filler, windowed] of [
     });
   });
 }
+
+// A key that lands after an edit's blocks went in and before the outline's own task: the outline
+// reads its headings after the next render, across both edits.
+test('two edits rendered before the outline of a long preview catches up give the whole render\'s outline', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadEditor(page, fixture(longDocument(1200)));
+    await page.evaluate(() => {
+      for (const [a, b] of [['## Middle', '## Middle moved\n\nnew'], ['# Title\n', '# Title\n\n- ## Second\n']]) {
+        const at = editorView.value.indexOf(a);
+        editorView.setSelectionRange(at, at + a.length);
+        editorView.insertText(b);
+        const job = startSourceUpdate(previewSource.now, editorView.value);
+        runSourceUpdate(job);
+        showRenderedBlocks(job, editorView.value);
+      }
+      cancelPendingRender();
+      afterRender();
+    });
+    assert.deepEqual(await compareWithWholeRender(page), { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true });
+  });
+});
 
 test('a long render after an edit runs in slices, and a key pressed meanwhile starts it over from the new text', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
