@@ -243,6 +243,27 @@ test('when the announced start-up file cannot be opened, or is never announced, 
   }
 });
 
+test('a start-up file named in the start-up facts is read while the page starts and shown once announced; any other announcement reads its own file', async () => {
+  const files = { '/notes/launch.md': '# 启动文件', '/notes/other.md': '# 另一个' };
+  for (const [announced, heading, reads] of [
+    ['/notes/launch.md', '启动文件', ['/notes/launch.md']],
+    ['/notes/other.md', '另一个', ['/notes/launch.md', '/notes/other.md']],
+  ]) {
+    const host = { startup: { launchFile: true, launchPath: '/notes/launch.md' }, files };
+    await withPage({ host }, async ({ page, host: fake }) => {
+      const paths = async () => (await fake.calls('read_text_file')).map((c) => c.args.path);
+      assert.deepEqual([await paths(), await page.evaluate(() => state.tabs.length)], [['/notes/launch.md'], 0]);
+      await fake.send('open-external', announced);
+      await page.waitForFunction(() => state.tabs.length === 1);
+      const doc = await firstDocument(page);
+      assert.deepEqual([doc.tabs.map((t) => t.path), doc.preview, await paths()], [[announced], heading, reads]);
+      // A later launch naming the file again reads it afresh.
+      await fake.send('open-external', '/notes/launch.md');
+      await page.waitForFunction((n) => window.__fakeHost.calls('read_text_file').length === n, reads.length + 1);
+    });
+  }
+});
+
 test('without the host API the page shows only its markup and loads no document', async () => {
   await withPage({ host: { absent: true } }, async ({ page }) => {
     const seen = await page.evaluate(() => [document.getElementById('editor').value, state.tabs.length,

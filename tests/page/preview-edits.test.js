@@ -215,7 +215,7 @@ test('a long text loaded from its top shows its first screens at once and render
   });
 });
 
-test('a text of some hundred kilobytes loaded from its top renders the rest only after the editor took over from its stand-in; an edit before that renders the edited text', async () => {
+test('a launch file of some hundred kilobytes renders only its first screens before its first frame and the rest after the editor took over; an edit before that renders the edited text; later loads of it render at once', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     const text = longDocument(600);
     const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
@@ -223,7 +223,7 @@ test('a text of some hundred kilobytes loaded from its top renders the rest only
       const run = runSourceUpdate;
       let slices = 0;
       runSourceUpdate = (job, more) => (slices++, run(job, more));
-      holdFirstScreen(true);
+      holdFirstScreen(true, true);
       setEditorText(t, '\n');
       runSourceUpdate = run;
       const reference = document.createElement('template');
@@ -243,7 +243,7 @@ test('a text of some hundred kilobytes loaded from its top renders the rest only
 
     // An edit before the rest began: its own render replaces the load's.
     await page.evaluate((t) => {
-      holdFirstScreen(true);
+      holdFirstScreen(true, true);
       setEditorText(t, '\n');
       editorView.setSelectionRange(0, 0);
       editorView.insertText('# Edited at once\n\n');
@@ -253,5 +253,12 @@ test('a text of some hundred kilobytes loaded from its top renders the rest only
     await page.evaluate(() => previewSettled());
     assert.deepEqual(await compareWithWholeRender(page), exact);
     assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'Edited at once');
+
+    // Once started, a text of that length loaded from its top is rendered whole at once (warm, fast).
+    assert.deepEqual(await page.evaluate((t) => {
+      holdFirstScreen(true);
+      setEditorText(t, '\n');
+      return [firstScreenHeld(), previewSource.loading, previewSource.now !== null && previewSource.now.blocks.join('\n') === MD.render(t)];
+    }, text), [true, false, true]);
   });
 });

@@ -25,6 +25,7 @@ const stCursor = document.getElementById('st-cursor');
 
 const RENDER_DELAY_MS = 80;
 const RENDER_SLICE_MS = 8; // rendering work per task before the window gets its turn again
+const SLICED_LOAD_FROM_CHARS = 500000; // a text loaded from its top renders the rest of it in slices
 const FIRST_SCREENS_SPLIT_CHARS = 16384; // text rendered before a loaded text's first frame
 const countFormat = new Intl.NumberFormat();
 let renderTimer = 0;
@@ -75,7 +76,8 @@ function setEditorText(text, eol, bom) {
   state.eol = eol === '\r\n' ? '\r\n' : '\n';
   state.bom = bom === true;
   state.lastSaved = value;
-  if (fromTop) renderFirstScreensNow();
+  // The launch file too, whatever its length: at start-up a whole render is cold and slow.
+  if (fromTop && (value.length >= SLICED_LOAD_FROM_CHARS || firstScreenAtStartUp())) renderFirstScreensNow();
   else renderNow();
   updateCursor();
   scrollPanesToTop();
@@ -146,10 +148,10 @@ function renderInSlices() {
   renderRestInSlices(job, text);
 }
 
-// A long text loaded and shown from its top (it got the editor's first-screen stand-in): the
-// first screens need only the first blocks (rendering ten megabytes at once froze every window for
-// most of a second; rendering a launch file of a few hundred kilobytes whole held its first frame
-// back by a cold 25 ms or more). Those are rendered and shown at once; the rest follows in slices
+// A long text loaded and shown from its top, or a launch file with the editor's first-screen
+// stand-in: the first screens need only the first blocks (rendering ten megabytes at once froze
+// every window for most of a second; rendering a launch file of a few hundred kilobytes whole held
+// its first frame back by a cold 25 ms or more). Those are rendered and shown at once; the rest follows in slices
 // after the frame that shows the editor (`previewSettled` waits for it). An edit, another text
 // loaded or a render of the whole meanwhile starts over from nothing rendered.
 function renderFirstScreensNow() {

@@ -89,7 +89,7 @@ async function launchFileOpened() {
 }
 
 async function showFirstDocument() {
-  holdFirstScreen(api.launchFileComing);
+  holdFirstScreen(api.launchFileComing, true);
   await launchFileOpened();
   holdFirstScreen(false);
   await firstScreenReleased();
@@ -124,6 +124,7 @@ async function showFirstDocument() {
 async function boot() {
   // Without the host's API the bridge has already said so; the page shows only its markup.
   if (typeof api === 'undefined') return;
+  readLaunchFileAhead();
   setUpComponents();
   await bootStep('theme', () => {
     setTheme(storedChoice(SETTING_KEYS.theme, THEMES, systemTheme()));
