@@ -243,7 +243,7 @@ test('when the announced start-up file cannot be opened, or is never announced, 
   }
 });
 
-test('a start-up file named in the start-up facts is read while the page starts and shown once announced; any other announcement reads its own file', async () => {
+test('a start-up file named in the start-up facts is read while the page starts and shown once announced; any other or later announcement reads its own file', async () => {
   const files = { '/notes/launch.md': '# 启动文件', '/notes/other.md': '# 另一个' };
   for (const [announced, heading, reads] of [
     ['/notes/launch.md', '启动文件', ['/notes/launch.md']],
@@ -262,6 +262,13 @@ test('a start-up file named in the start-up facts is read while the page starts 
       await page.waitForFunction((n) => window.__fakeHost.calls('read_text_file').length === n, reads.length + 1);
     });
   }
+  // Never announced (a reload): the welcome text follows, and a later launch naming the file reads it afresh.
+  await withPage({ host: { startup: { launchFile: true, launchPath: '/notes/launch.md' }, files } }, async ({ page, host: fake }) => {
+    await page.waitForFunction(() => state.tabs.length === 1, null, { timeout: 5000 });
+    assert.equal((await firstDocument(page)).tabs[0].welcome, true);
+    await fake.send('open-external', '/notes/launch.md');
+    await page.waitForFunction(() => window.__fakeHost.calls('read_text_file').length === 2 && state.activeKey && currentTab().path === '/notes/launch.md');
+  });
 });
 
 test('without the host API the page shows only its markup and loads no document', async () => {

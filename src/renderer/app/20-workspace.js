@@ -151,9 +151,9 @@ function renderInSlices() {
 // A long text loaded and shown from its top, or a launch file with the editor's first-screen
 // stand-in: the first screens need only the first blocks (rendering ten megabytes at once froze
 // every window for most of a second; rendering a launch file of a few hundred kilobytes whole held
-// its first frame back by a cold 25 ms or more). Those are rendered and shown at once; the rest follows in slices
-// after the frame that shows the editor (`previewSettled` waits for it). An edit, another text
-// loaded or a render of the whole meanwhile starts over from nothing rendered.
+// its first frame back by a cold 25 ms or more). Those are rendered and shown at once; the rest
+// follows in slices after the frame that shows the editor (`previewSettled` waits for it). An
+// edit, another text loaded or a render of the whole meanwhile starts over from nothing rendered.
 function renderFirstScreensNow() {
   cancelPendingRender();
   const text = editorView.value;

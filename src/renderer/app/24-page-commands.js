@@ -17,7 +17,7 @@ function readLaunchFileAhead() {
   launchFile.ahead = { path: api.launchFilePath, reading };
 }
 
-// The read made ahead, once, for the announcement of that very path.
+// The read made ahead, once, for the announcement of that very path (null: dropped unused).
 function launchFileReadAhead(path) {
   const ahead = launchFile.ahead;
   launchFile.ahead = null;

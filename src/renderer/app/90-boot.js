@@ -86,6 +86,8 @@ async function launchFileOpened() {
   const gaveUp = loaded.then(() => new Promise((resolve) => setTimeout(() => resolve(false), LAUNCH_FILE_GRACE_MS)));
   const arrived = await Promise.race([signals.arrived.then(() => true), gaveUp]);
   if (arrived) await signals.opened;
+  // Never announced (a reload): the text read ahead would be stale for a later launch's file.
+  else launchFileReadAhead(null);
 }
 
 async function showFirstDocument() {
