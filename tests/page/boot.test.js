@@ -289,7 +289,8 @@ function recordFrames(page) {
       const copy = document.getElementById('editor-first-screen');
       if (editor) {
         window.__frames.push({ value: editor.value.length, editorShown: getComputedStyle(editor).display !== 'none',
-          copy: copy && !copy.hidden ? copy.textContent : null, blocks: document.getElementById('preview').childElementCount });
+          copy: copy && !copy.hidden ? copy.textContent : null, blocks: document.getElementById('preview').childElementCount,
+          rendering: typeof previewSource === 'object' && previewSource.loading });
       }
       requestAnimationFrame(note);
     };
@@ -321,12 +322,12 @@ test('a long start-up file shows its first screen in a plain copy first, then th
       assert.deepEqual(seen.copy, standIn ? [true, ''] : null);
       if (standIn) {
         // The first frame with the text shows the copy of its first lines, the text area out of the
-        // layout, and the preview's first blocks only.
-        assert.equal(seen.first.editorShown, false);
+        // layout, and the preview's first blocks only: the rest of the text is rendered after it.
+        assert.deepEqual([seen.first.editorShown, seen.first.rendering], [false, true]);
         assert.ok(seen.first.blocks > 0 && seen.first.blocks < seen.blocks / 4, `${seen.first.blocks} of ${seen.blocks} blocks`);
         assert.ok(seen.first.copy.length > 100 && text.startsWith(seen.first.copy + '\n'), seen.first.copy.slice(-40));
       } else {
-        assert.deepEqual([seen.first.editorShown, seen.first.copy], [true, null]);
+        assert.deepEqual([seen.first.editorShown, seen.first.copy, seen.first.rendering], [true, null, false]);
       }
     });
   }

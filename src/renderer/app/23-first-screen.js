@@ -27,10 +27,10 @@ const firstScreen = {
 // Start-up arms it while it waits for a launch file (`atStartUp`), and each path that shows a
 // document from its top arms it right before: the next text loaded into the editor gets the
 // stand-in. A view further down, or find marks (they take the text area's box), need the laid-out
-// text area at once.
+// text area at once. The launch file's own open arms it again on its way in: it stays start-up's.
 function holdFirstScreen(arm, atStartUp = false) {
+  firstScreen.armedAtStartUp = arm && (atStartUp || (firstScreen.armed && firstScreen.armedAtStartUp));
   firstScreen.armed = arm;
-  firstScreen.armedAtStartUp = arm && atStartUp;
 }
 
 function firstScreenHeld() {
