@@ -252,3 +252,51 @@ test('a long text loaded from its top shows its first screens at once and render
     }), 1);
   });
 });
+
+test('a launch file of some hundred kilobytes renders only its first screens before its first frame and the rest after the editor took over; an edit before that renders the edited text; later loads of it render at once', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const text = longDocument(600);
+    const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
+    const load = () => page.evaluate(async (t) => {
+      const run = runSourceUpdate;
+      let slices = 0;
+      runSourceUpdate = (job, more) => (slices++, run(job, more));
+      holdFirstScreen(true, true);
+      setEditorText(t, '\n');
+      runSourceUpdate = run;
+      const reference = document.createElement('template');
+      reference.innerHTML = MD.render(t);
+      const kids = [...previewEl.children];
+      const first = kids.length > 0 && kids.length < reference.content.children.length / 10 &&
+        kids.every((el, k) => el.isEqualNode(reference.content.children[k]));
+      runSourceUpdate = (job, more) => (slices++, run(job, more));
+      await firstScreenReleased();
+      return { first, slicesBeforeRelease: slices - 1, loading: previewSource.loading };
+    }, text);
+
+    assert.deepEqual(await load(), { first: true, slicesBeforeRelease: 0, loading: true });
+    await page.evaluate(() => previewSettled());
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+    assert.equal(await page.evaluate(() => previewWindowed()), false);
+
+    // An edit before the rest began: its own render replaces the load's.
+    await page.evaluate((t) => {
+      holdFirstScreen(true, true);
+      setEditorText(t, '\n');
+      editorView.setSelectionRange(0, 0);
+      editorView.insertText('# Edited at once\n\n');
+      renderNow();
+    }, longDocument(600, 'Other'));
+    await page.waitForFunction(() => !previewSource.loading && !renderTimer && !renderFrame);
+    await page.evaluate(() => previewSettled());
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+    assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'Edited at once');
+
+    // Once started, a text of that length loaded from its top is rendered whole at once (warm, fast).
+    assert.deepEqual(await page.evaluate((t) => {
+      holdFirstScreen(true);
+      setEditorText(t, '\n');
+      return [firstScreenHeld(), previewSource.loading, previewSource.now !== null && previewSource.now.blocks.join('\n') === MD.render(t)];
+    }, text), [true, false, true]);
+  });
+});
