@@ -3,7 +3,8 @@
 // preview updated and painted, and the longest time the page's main thread was blocked from the
 // key until then (every window of the program waits that long). Kinds: a letter typed inside a
 // paragraph in the middle of the document, Enter and Backspace there (every heading below moves a
-// line), a letter typed in the first paragraph, and a fence opened and closed above it.
+// line), a letter typed in the first paragraph, and a fence opened and closed above it; also the time
+// the outline takes to follow each key (in a task of its own, often after the preview is painted).
 // Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5),
 // KINDS: only the kinds whose name matches this regular expression)
 // Uses the test variant (for its control socket): build build/test first; NORVANE_PROGRAM picks
@@ -48,6 +49,13 @@ const PREPARE = (at, line) => `
   window.__key = null;
   if (!window.__editWatch) {
     window.__editWatch = true;
+    // The outline follows in a task of its own: its time per key is counted apart.
+    const outline = updateOutline;
+    updateOutline = () => {
+      const t = performance.now();
+      outline();
+      if (window.__key) window.__key.outline = (window.__key.outline || 0) + performance.now() - t;
+    };
     window.addEventListener('keydown', (ev) => {
       window.__key = { down: ev.timeStamp, stall: 0, last: performance.now() };
     }, true);
@@ -80,6 +88,10 @@ const ALL_KINDS = [
   // A third backtick opens a fence that nothing closes: the rest of the document becomes one
   // block; Backspace makes it a paragraph again and every block after it comes back.
   { name: 'fence at the top', at: 0, line: '``', key: ['grave', 'BackSpace'] },
+  // A letter at the end of one top-level block of ~300 KB in the middle, rendered and laid out whole.
+  { name: 'letter in a huge paragraph', at: 0.5, line: 'word '.repeat(60000), key: 'x' },
+  { name: 'letter in a huge list', at: 0.5, line: '- an item of a long list\n'.repeat(12000) + '- the last item', key: 'x' },
+  { name: 'letter in a huge quote', at: 0.5, line: '> a line of a long quote\n'.repeat(12000) + '> the last line', key: 'x' },
 ];
 const KINDS = ALL_KINDS.filter((kind) => new RegExp(process.env.KINDS || '').test(kind.name));
 
@@ -106,6 +118,7 @@ async function measure(file) {
       results[kind.name] = {
         shown: median(keys.map((k) => k.shown - k.down)),
         stall: median(keys.map((k) => k.stall)),
+        outline: median(keys.map((k) => k.outline || 0)),
       };
     }
     return results;
@@ -126,7 +139,8 @@ async function measure(file) {
     for (const { name } of KINDS) {
       const each = (key) => runs.map((x) => ms(x[name][key])).join(', ');
       console.log(`  ${name.padEnd(22)} keystroke to preview painted ${ms(median(runs.map((x) => x[name].shown)))}, ` +
-        `longest block ${ms(median(runs.map((x) => x[name].stall)))}` + (RUNS > 1 ? `  (runs: ${each('shown')}; ${each('stall')})` : ''));
+        `longest block ${ms(median(runs.map((x) => x[name].stall)))}, ` +
+        `outline ${ms(median(runs.map((x) => x[name].outline)))}` + (RUNS > 1 ? `  (runs: ${each('shown')}; ${each('stall')})` : ''));
     }
   }
   fs.rmSync(dir, { recursive: true, force: true });

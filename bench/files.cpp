@@ -94,19 +94,19 @@ struct Bench {
     Timing t;
     // The token first, as the page's own API writes it: only such a message is trusted.
     Json head = {{"token", app->page_token()}, {"cmd", command}, {"args", args}};
-    std::optional<std::string> long_text;
+    std::vector<std::string> long_texts;
     if (long_arg != nullptr) {
-      long_text = args.at(long_arg).get<std::string>();
-      head["args"].erase(long_arg);
-      head["longText"] = long_arg;
+      long_texts.push_back(args.at(long_arg).get<std::string>());
+      head["args"][long_arg] = nullptr;
+      head["longTexts"] = Json::array({Json::array({norvane::member_place(long_arg)})});
     }
     const std::string message = norvane::to_json_text(head);
     std::string envelope;
-    std::optional<norvane::LongText> beside;
+    norvane::LongTexts beside;
     auto start = Clock::now();
     app->page_message(
         norvane::WindowRef{"main"}, true, message,
-        [&](Answer a) { envelope = norvane::answer_envelope(std::move(a), beside); }, std::move(long_text));
+        [&](Answer a) { envelope = norvane::answer_envelope(std::move(a), beside); }, std::move(long_texts));
     t.total = seconds_since(start);
     if (envelope.rfind("{\"ok\":true,\"value\":{\"ok\":true", 0) != 0) {
       std::fprintf(stderr, "%s failed: %.200s\n", command.c_str(), envelope.c_str());

@@ -14,7 +14,8 @@ function installProbe() {
     await window.benchFrame();
     return [t1 - t0, performance.now() - t0];
   };
-  const busy = () => findUi.pendingMarks || (typeof findManyUi !== 'undefined' && (findManyUi.timer || findManyUi.readTimer));
+  const busy = () => findUi.pendingMarks || findUi.previewFollow || (typeof foldAhead !== 'undefined' && foldAhead.timer) ||
+    (typeof findManyUi !== 'undefined' && (findManyUi.timer || findManyUi.readTimer));
   const settle = async () => {
     while (busy()) await new Promise((resolve) => setTimeout(resolve, 10));
     await window.benchFrame();

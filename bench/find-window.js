@@ -4,7 +4,8 @@
 // the handler's own time, the next frame painted, the time until every mark is built (or
 // gone) and the longest stall of the page's main thread meanwhile (a 10 ms heartbeat; every
 // window freezes for that long), for the first query on block texts not read yet, the first
-// query typed into the open bar, a change of the query, Enter, an edit and clearing the find.
+// query typed into the open bar, a change of the query, Enter, Shift+Enter from the first
+// occurrence to the last, an edit and clearing the find.
 // Run: bench/find-window [KB]   (default 1024; env RUNS, QUERY)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
@@ -62,6 +63,9 @@ async function measure(program, label, action, restore = 'null', runs = RUNS) {
     await program.eval(`${typeQuery(QUERY)}(); return true`);
     await measure(program, 'query change', (i) => typeQuery(i % 2 ? QUERY : QUERY.toUpperCase()));
     await measure(program, 'Enter (next occurrence)', () => '() => findNext(false)');
+    // From the first occurrence back to the last, whose block is far from the view.
+    await program.eval('selectMatch(0); return true');
+    await measure(program, 'Shift+Enter (first to last)', () => '() => findNext(true)', '() => selectMatch(0)');
     // A key typed into the editor and its render; the marks are rebuilt after the pause.
     await measure(program, 'an edit (key and render)', (i) => `() => {
       const editor = document.getElementById('editor');

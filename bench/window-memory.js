@@ -25,10 +25,10 @@ const HOLDERS = {
   'editor lines': 'editorView.textCache = null; editorView.cm.swapDoc(new CodeMirror.Doc(""));',
   'preview placeholders': 'for (const el of [...previewEl.children]) if (isPreviewStub(el) && !previewWindow.runs.has(el)) el.remove();',
   'preview DOM': 'previewEl.textContent = "";',
-  'outline rows': 'outlineUi.body.textContent = ""; outlineItems = []; outlineUi.places = [];',
-  'preview HTML and DOM': 'previewShown.blocks = null; previewWindow.headings = new Map(); previewEl.textContent = ""; outlineUi.places = [];',
-  'preview source': 'previewSource.now = null; previewShown.blocks = null; previewWindow.headings = new Map(); outlineUi.places = [];',
-  'all of the above': 'previewSource.now = null; previewShown.blocks = null; previewWindow.headings = new Map(); previewEl.textContent = ""; ' +
+  'outline rows': 'outlineUi.body.textContent = ""; outlineItems = []; outlineUi.places = []; forgetWindowHeadings();',
+  'preview HTML and DOM': 'previewShown.blocks = null; forgetWindowHeadings(); previewEl.textContent = ""; outlineUi.places = [];',
+  'preview source': 'previewSource.now = null; previewShown.blocks = null; forgetWindowHeadings(); outlineUi.places = [];',
+  'all of the above': 'previewSource.now = null; previewShown.blocks = null; forgetWindowHeadings(); previewEl.textContent = ""; ' +
     'outlineUi.body.textContent = ""; outlineItems = []; outlineUi.places = []; ' +
     'editorView.textCache = null; editorView.cm.swapDoc(new CodeMirror.Doc("")); ' +
     'state.lastSaved = ""; for (const t of state.tabs) { t.text = ""; t.lastSaved = ""; }',

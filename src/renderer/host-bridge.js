@@ -241,6 +241,9 @@
     closeWindow: () => invoke('force_close', {}),
     // The host will announce a start-up file to this page: start-up shows it first.
     launchFileComing: Boolean(hostApi.startup && hostApi.startup.launchFile === true),
+    // The path that announcement will carry (or null), for reading the file ahead.
+    launchFilePath: hostApi.startup && hostApi.startup.launchFile === true && typeof hostApi.startup.launchPath === 'string'
+      ? hostApi.startup.launchPath : null,
     getOpenMode: readStoredOpenMode,
     setOpenMode: applyOpenMode,
     onExport(fn) { exportHandler = typeof fn === 'function' ? fn : null; },

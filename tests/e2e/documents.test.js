@@ -49,8 +49,8 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
   const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('notes.md')).length === 1 && windowsTitled(TITLE('notes.md')));
   assert.deepEqual(await documents(program), { path: file, text: '# 标题\n\n第一段\n', dirty: false, files: ['notes.md'], questions: [] });
   assert.equal(await program.eval("return document.querySelector('#preview h1').textContent"), '标题');
-  // The page knew at start-up that the file was coming, and never showed the welcome text.
-  assert.deepEqual(await program.eval('return [hostApi.startup, state.tabs.some((t) => t.isWelcome)]'), [{ launchFile: true }, false]);
+  // The page knew at start-up that the file was coming, and which, and never showed the welcome text.
+  assert.deepEqual(await program.eval('return [hostApi.startup, state.tabs.some((t) => t.isWelcome)]'), [{ launchFile: true, launchPath: file }, false]);
 
   xdotool('windowfocus', '--sync', id);
   await clickOn(program, id, "() => document.getElementById('editor')");

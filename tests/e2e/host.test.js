@@ -104,7 +104,8 @@ test('the host foundation', async (t) => {
     // A text beside a message that does not come through the injected API is refused too.
     const raw = await program.control.evalRaw(`
       const reply = await window.webkit.messageHandlers.norvane.postMessage([
-        JSON.stringify({ cmd: 'write_text_file', args: { path: ${JSON.stringify(file)}, eol: '\\n' }, longText: 'content' }), 'x']);
+        JSON.stringify({ cmd: 'write_text_file', args: { path: ${JSON.stringify(file)}, content: null, eol: '\\n' },
+          longTexts: [['/content']] }), 'x']);
       return JSON.parse(reply);`);
     assert.deepEqual(raw.value, { ok: false, error: 'Command write_text_file not allowed by ACL' });
     assert.equal(fs.readFileSync(file).length, Buffer.byteLength(line.replace('\n', '\r\n').repeat(2000) + '\uFFFD'));

@@ -170,6 +170,38 @@ test('three documents move into three windows and back into tabs, every detail k
   assert.equal(fs.readFileSync(file, 'utf8'), '改动\r\n' + Array.from({ length: 300 }, (_, i) => `第 ${i} 行`).join('\r\n') + '\r\n');
 });
 
+// Documents this long travel between page and host as raw texts beside the JSON (a new
+// window's file, the gathering, the move and the events that hand them over).
+test('long documents with CR LF, CJK and a NUL move into windows and back into tabs byte for byte', async (t) => {
+  const home = makeHome();
+  const file = path.join(home, 'big.md');
+  const lines = Array.from({ length: 6000 }, (_, i) => `第 ${i} 行：中文 "引号" \\ 反斜杠 😀 \u2028 end`);
+  fs.writeFileSync(file, '\uFEFF' + lines.join('\r\n') + '\r\n');
+  const original = fs.readFileSync(file);
+  const untitled = 'x\0"\u2029中'.repeat(5000);
+  const program = await Program.start({ home });
+  t.after(() => program.stop());
+  await started(program, 'main');
+  assert.equal(await newWindow(program, file), 'win-1');
+  await until('the file in win-1', async () => (await program.control.evalRaw('return state.path', 'win-1')).value === file);
+  await program.eval(`openTab({ text: '', eol: '\\n' }); editorEl.value = ${JSON.stringify(untitled)};
+    editorEl.dispatchEvent(new Event('input'));`);
+  const before = await allTexts(program);
+  assert.equal(before.length, 3);
+
+  await clickIn(program, 'main', '#btn-openmode');
+  assert.equal((await settledWindows(program)).length, 3);
+  assert.ok((await allTexts(program)).every((text, i) => text === before[i]), 'every text kept in windows');
+  const [label] = (await program.control.windows()).slice(-1);
+  await clickIn(program, label, '#btn-openmode');
+  const [kept] = await settledWindows(program);
+  assert.ok((await allTexts(program)).every((text, i) => text === before[i]), 'every text kept in tabs');
+  assert.deepEqual(await program.eval(`const tab = state.tabs.find((x) => x.path !== null && !x.isWelcome);
+    captureTab(); activateTab(tab); return [tab.eol, Boolean(tab.bom), tab.dirty]`, kept), ['\r\n', true, false]);
+  assert.equal((await program.eval('return await doSave(false)', kept)) !== false, true);
+  assert.ok(fs.readFileSync(file).equals(original), 'the file saved byte for byte');
+});
+
 test('the same file in two windows: the unsaved copy survives the move into tabs', async (t) => {
   const home = makeHome();
   const file = path.join(home, 'same.md');

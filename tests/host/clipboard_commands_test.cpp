@@ -124,6 +124,9 @@ TEST_F(ClipboardCommandsTest, ReadingAnswersOnceTheClipboardsOwnerHandsTheTextOv
   ASSERT_TRUE(read.answered());
   EXPECT_TRUE(read.answer().ok);
   EXPECT_EQ(read.answer().value, "a\nb 中文");
+  // The text travels beside the answer's JSON, which is the text itself.
+  ASSERT_EQ(read.answer().long_texts.size(), 1u);
+  EXPECT_EQ(read.answer().long_texts[0].places, std::vector<std::string>{""});
 }
 
 TEST_F(ClipboardCommandsTest, ReadingNeverRejects) {

@@ -12,7 +12,8 @@
 namespace norvane::testing {
 
 struct DeliveredEvent {
-  std::string label, name, payload_json;
+  std::string label, name, payload_json;  // the payload's JSON with its long texts written in
+  std::size_t texts_beside = 0;  // how many long texts travelled beside that JSON
 };
 
 class FakePlatform : public Platform {
@@ -64,9 +65,9 @@ class FakePlatform : public Platform {
     log_->titles.emplace_back(label, title);
     return true;
   }
-  bool deliver_event(const std::string& label, const std::string& name,
-                     const std::string& payload_json) override {
-    log_->events.push_back({label, name, payload_json});
+  bool deliver_event(const std::string& label, const std::string& name, const std::string& payload_json,
+                     const std::shared_ptr<const LongTexts>& texts) override {
+    log_->events.push_back({label, name, json_text_with_texts(payload_json, *texts), texts->size()});
     return true;
   }
   void post_to_main(std::function<void()> task) override { log_->posted.push_back(std::move(task)); }
@@ -114,10 +115,30 @@ void send_command(App& app, const std::string& window, const std::string& comman
                   OnAnswer answer) {
   const Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", args}};
   app.page_message(WindowRef{window}, true, to_json_text(message), [answer = std::move(answer)](Answer a) mutable {
-    // An answer written as JSON text is read back, so that tests compare values alike.
-    if (!a.value_text.empty()) a.value = Json::parse(answer_value_text(Answer(a)));
+    // An answer written as JSON text or with texts beside is read back whole, so that tests
+    // compare values alike.
+    if (!a.value_text.empty() || !a.long_texts.empty()) a.value = Json::parse(answer_value_text(Answer(a)));
     answer(std::move(a));
   });
+}
+
+// Calls a command the way the program's own page does when long texts travel beside the
+// arguments' JSON, and returns its answer (read back whole as above).
+inline Answer call_command_with_texts(App& app, const std::string& window, const std::string& command,
+                                      Payload args) {
+  Json message = {{"token", app.page_token()}, {"cmd", command}, {"args", std::move(args.json)}};
+  std::vector<std::string> texts;
+  message["longTexts"] = Json::array();
+  for (LongText& t : args.texts) {
+    message["longTexts"].push_back(t.places);
+    texts.push_back(std::move(t.text));
+  }
+  Answer result{false, Json("no answer")};
+  app.page_message(WindowRef{window}, true, to_json_text(message), [&](Answer a) {
+    if (!a.value_text.empty() || !a.long_texts.empty()) a.value = Json::parse(answer_value_text(Answer(a)));
+    result = std::move(a);
+  }, std::move(texts));
+  return result;
 }
 
 // Calls a command the way the program's own page does and returns its answer.

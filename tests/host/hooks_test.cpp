@@ -72,6 +72,9 @@ TEST_F(HooksTest, OnlyMainIsToldOfAStartUpFileAndOnlyUntilItWasAnnounced) {
   EXPECT_FALSE(launch_file_coming(WindowRef{"win-1"}, with_file));
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog", p("folder")}));
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog"}));
+  // The page of "main" is told the path the announcement will carry, to read the file ahead.
+  EXPECT_EQ(launch_file_facts_for(WindowRef{"main"}, with_file), (Json{{"launchFile", true}, {"launchPath", p("a.md")}}));
+  EXPECT_EQ(launch_file_facts_for(WindowRef{"win-1"}, with_file), (Json{{"launchFile", false}}));
   // Neither another window's listener, another event nor a load that only started announces it.
   launch_file_listen_hook(*app, WindowRef{"win-1"}, "open-external");
   launch_file_listen_hook(*app, WindowRef{"main"}, "close-confirm");
@@ -81,6 +84,7 @@ TEST_F(HooksTest, OnlyMainIsToldOfAStartUpFileAndOnlyUntilItWasAnnounced) {
   // otherwise): a reload of "main" waits for nothing.
   launch_file_listen_hook(*app, WindowRef{"main"}, "open-external");
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, with_file));
+  EXPECT_EQ(launch_file_facts_for(WindowRef{"main"}, with_file), (Json{{"launchFile", false}}));
 }
 
 TEST_F(HooksTest, SecondLaunchFocusesMainAndLooksOnlyAtItsFirstArgument) {

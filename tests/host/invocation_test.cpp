@@ -34,14 +34,14 @@ TEST_F(InvocationTest, ReadersRejectWithTheFrameworkTexts) {
   EXPECT_EQ(reader_error([&] { command_arg_string(bytes, "path"); }),
             "invalid args `path` for command `read_dir`: command read_dir expected a value for key path but the "
             "IPC call used a bytes payload");
-  const Invocation wrong = make({{"path", 5}, {"flag", "yes"}, {"list", {{"a", 1}}}, {"none", nullptr}});
+  Invocation wrong = make({{"path", 5}, {"flag", "yes"}, {"list", {{"a", 1}}}, {"none", nullptr}});
   EXPECT_EQ(reader_error([&] { command_arg_string(wrong, "path"); }),
             "invalid args `path` for command `read_dir`: invalid type: integer `5`, expected a string");
   EXPECT_EQ(reader_error([&] { command_arg_string(wrong, "none"); }),
             "invalid args `none` for command `read_dir`: invalid type: null, expected a string");
   EXPECT_EQ(reader_error([&] { command_arg_bool(wrong, "flag"); }),
             "invalid args `flag` for command `read_dir`: invalid type: string \"yes\", expected a boolean");
-  EXPECT_EQ(reader_error([&] { command_arg_json_list(wrong, "list"); }),
+  EXPECT_EQ(reader_error([&] { take_command_arg_list(wrong, "list"); }),
             "invalid args `list` for command `read_dir`: invalid type: map, expected a sequence");
 }
 

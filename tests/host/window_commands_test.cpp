@@ -11,6 +11,7 @@ class WindowCommandsTest : public ::testing::Test {
  protected:
   WindowCommandsTest() : log_(std::make_shared<FakePlatform::Log>()) {
     log_->windows = {"main"};
+    log_->background = FakePlatform::Log::Background::AtOnce;
     AppBuilder builder;
     builder.invoke_handler(command_dispatcher)
         .on_page_load(editor_windows_page_load)
@@ -82,9 +83,29 @@ TEST_F(WindowCommandsTest, AFileReachesItsNewWindowOnceItsPageHasLoadedAndListen
   EXPECT_EQ(adopted[0].label, "win-1");
   EXPECT_EQ(adopted[0].payload_json, Json({{"path", dir_ / "crlf.md"}, {"name", "crlf.md"},
                                            {"text", "one\ntwo\n"}, {"eol", "\r\n"}, {"bom", true}}).dump());
+  EXPECT_EQ(adopted[0].texts_beside, 1u);
   // A reload does not bring it a second time.
   page_starts("win-1");
   EXPECT_EQ(events_named("mig:adopt-doc").size(), 1u);
+}
+
+TEST_F(WindowCommandsTest, ANewWindowsFileIsReadInTheBackgroundAfterTheSavesAskedBefore) {
+  log_->background = FakePlatform::Log::Background::Held;
+  write_bytes(dir_ / "a.md", "old");
+  auto saved = std::make_shared<std::optional<Answer>>(), opened = std::make_shared<std::optional<Answer>>();
+  send_command(*app_, "main", "write_text_file", {{"path", dir_ / "a.md"}, {"content", "saved"}, {"eol", "\n"}},
+               [saved](Answer a) { *saved = std::move(a); });
+  send_command(*app_, "main", "open_new_window", {{"path", dir_ / "a.md"}}, [opened](Answer a) { *opened = std::move(a); });
+  EXPECT_FALSE(opened->has_value());
+  EXPECT_TRUE(log_->created.empty());
+  while (run_held_task(*log_)) {
+  }
+  ASSERT_TRUE(saved->has_value() && opened->has_value());
+  EXPECT_EQ((*opened)->value, "win-1");
+  page_starts("win-1");
+  const auto adopted = events_named("mig:adopt-doc");
+  ASSERT_EQ(adopted.size(), 1u);
+  EXPECT_EQ(Json::parse(adopted[0].payload_json)["text"], "saved");
 }
 
 TEST_F(WindowCommandsTest, AFileWithReplacedBytesReachesItsNewWindowMarkedAsSuch) {
@@ -180,6 +201,44 @@ TEST_F(WindowCommandsTest, WindowsOpenOnePerDocumentBeforeTheOldOnesClose) {
   }
 }
 
+// The page sends documents' texts beside the JSON (a text and its last saved text often one
+// string); they reach each window beside its event's JSON, each document with its own.
+TEST_F(WindowCommandsTest, DocumentsTextsTravelBesideFromThePageToEachWindow) {
+  const std::string big(70000, 'x'), crlf = "行一\r\n行二\r\n\"\\";
+  const Json docs = Json::array({{{"path", "/a"}, {"text", big}, {"lastSaved", big}, {"eol", "\r\n"}},
+                                 {{"path", nullptr}, {"text", crlf}, {"lastSaved", ""}},
+                                 {{"path", "/c"}, {"text", big}, {"lastSaved", crlf}}});
+  const auto beside = [&] {
+    Payload args{{{"mode", nullptr}, {"docs", docs}, {"keepLabel", "main"}}, {}};
+    for (const char* place : {"/docs/0/text", "/docs/0/lastSaved", "/docs/1/text", "/docs/2/text", "/docs/2/lastSaved"}) {
+      args.json[Json::json_pointer(place)] = nullptr;
+    }
+    args.texts = {LongText{{"/docs/0/text", "/docs/0/lastSaved", "/docs/2/text"}, big},
+                  LongText{{"/docs/1/text", "/docs/2/lastSaved"}, crlf}};
+    return args;
+  };
+  page_starts("main");
+  Payload to_tabs = beside();
+  to_tabs.json["mode"] = "tabs";
+  ASSERT_TRUE(call_command_with_texts(*app_, "main", "migrate_apply", std::move(to_tabs)).ok);
+  const auto tabs = events_named("mig:adopt-tabs");
+  ASSERT_EQ(tabs.size(), 1u);
+  EXPECT_EQ(Json::parse(tabs[0].payload_json), Json({{"docs", docs}}));
+  EXPECT_EQ(tabs[0].texts_beside, 2u);
+
+  Payload to_windows = beside();
+  to_windows.json["mode"] = "windows";
+  ASSERT_TRUE(call_command_with_texts(*app_, "main", "migrate_apply", std::move(to_windows)).ok);
+  for (int i = 0; i < 3; ++i) page_starts("win-" + std::to_string(i + 1));
+  const auto adopted = events_named("mig:adopt-doc");
+  ASSERT_EQ(adopted.size(), 3u);
+  const std::size_t beside_each[] = {1, 1, 2};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(Json::parse(adopted[i].payload_json), docs[i]);
+    EXPECT_EQ(adopted[i].texts_beside, beside_each[i]);
+  }
+}
+
 TEST_F(WindowCommandsTest, WindowsWithNoDocumentLeaveOneBlankWindow) {
   page_starts("main");
   EXPECT_TRUE(call("migrate_apply", {{"mode", "windows"}, {"docs", Json::array()}, {"keepLabel", "main"}}).ok);
@@ -256,6 +315,22 @@ TEST_F(GatheringTest, AnswersOnceEveryWindowHasAnsweredInTheOrderOfTheAnswers) {
     {"label":"main","docs":[{"path":"/a","name":"/a","text":"x","eol":"\n","dirty":false}]},{"label":"win-1","docs":[]}])"));
   // An answer after the end is refused and changes nothing.
   EXPECT_FALSE(report("main", Json::array()).ok);
+}
+
+TEST_F(GatheringTest, ReportedTextsComeBackBesideTheAnswer) {
+  log_->windows = {"main", "win-1"};
+  page_starts("main");
+  page_starts("win-1");
+  Pending p = gather();
+  EXPECT_TRUE(report("main", Json::array()).ok);
+  Payload docs{{{"gathering", request_to("win-1")}, {"docs", Json::array({doc("/a", "")})}},
+               {LongText{{"/docs/0/text"}, "中文\r\n\u2028"}}};
+  docs.json["docs"][0]["text"] = nullptr;
+  EXPECT_TRUE(call_command_with_texts(*app_, "win-1", "report_documents", std::move(docs)).ok);
+  ASSERT_TRUE(p.slot->has_value());
+  ASSERT_EQ((*p.slot)->long_texts.size(), 1u);
+  EXPECT_EQ((*p.slot)->long_texts[0].places, std::vector<std::string>{"/1/docs/0/text"});
+  EXPECT_EQ((*p.slot)->value[1]["docs"][0], doc("/a", "中文\r\n\u2028"));
 }
 
 TEST_F(GatheringTest, WaitsForAWindowStillLoadingAndAsksItAfterItsDocument) {

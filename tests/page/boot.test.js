@@ -243,6 +243,34 @@ test('when the announced start-up file cannot be opened, or is never announced, 
   }
 });
 
+test('a start-up file named in the start-up facts is read while the page starts and shown once announced; any other or later announcement reads its own file', async () => {
+  const files = { '/notes/launch.md': '# 启动文件', '/notes/other.md': '# 另一个' };
+  for (const [announced, heading, reads] of [
+    ['/notes/launch.md', '启动文件', ['/notes/launch.md']],
+    ['/notes/other.md', '另一个', ['/notes/launch.md', '/notes/other.md']],
+  ]) {
+    const host = { startup: { launchFile: true, launchPath: '/notes/launch.md' }, files };
+    await withPage({ host }, async ({ page, host: fake }) => {
+      const paths = async () => (await fake.calls('read_text_file')).map((c) => c.args.path);
+      assert.deepEqual([await paths(), await page.evaluate(() => state.tabs.length)], [['/notes/launch.md'], 0]);
+      await fake.send('open-external', announced);
+      await page.waitForFunction(() => state.tabs.length === 1);
+      const doc = await firstDocument(page);
+      assert.deepEqual([doc.tabs.map((t) => t.path), doc.preview, await paths()], [[announced], heading, reads]);
+      // A later launch naming the file again reads it afresh.
+      await fake.send('open-external', '/notes/launch.md');
+      await page.waitForFunction((n) => window.__fakeHost.calls('read_text_file').length === n, reads.length + 1);
+    });
+  }
+  // Never announced (a reload): the welcome text follows, and a later launch naming the file reads it afresh.
+  await withPage({ host: { startup: { launchFile: true, launchPath: '/notes/launch.md' }, files } }, async ({ page, host: fake }) => {
+    await page.waitForFunction(() => state.tabs.length === 1, null, { timeout: 5000 });
+    assert.equal((await firstDocument(page)).tabs[0].welcome, true);
+    await fake.send('open-external', '/notes/launch.md');
+    await page.waitForFunction(() => window.__fakeHost.calls('read_text_file').length === 2 && state.activeKey && currentTab().path === '/notes/launch.md');
+  });
+});
+
 test('without the host API the page shows only its markup and loads no document', async () => {
   await withPage({ host: { absent: true } }, async ({ page }) => {
     const seen = await page.evaluate(() => [document.getElementById('editor').value, state.tabs.length,
@@ -261,7 +289,8 @@ function recordFrames(page) {
       const copy = document.getElementById('editor-first-screen');
       if (editor) {
         window.__frames.push({ value: editor.value.length, editorShown: getComputedStyle(editor).display !== 'none',
-          copy: copy && !copy.hidden ? copy.textContent : null, blocks: document.getElementById('preview').childElementCount });
+          copy: copy && !copy.hidden ? copy.textContent : null, blocks: document.getElementById('preview').childElementCount,
+          rendering: typeof previewSource === 'object' && previewSource.loading });
       }
       requestAnimationFrame(note);
     };
@@ -293,12 +322,12 @@ test('a long start-up file shows its first screen in a plain copy first, then th
       assert.deepEqual(seen.copy, standIn ? [true, ''] : null);
       if (standIn) {
         // The first frame with the text shows the copy of its first lines, the text area out of the
-        // layout, and the preview's first blocks only.
-        assert.equal(seen.first.editorShown, false);
+        // layout, and the preview's first blocks only: the rest of the text is rendered after it.
+        assert.deepEqual([seen.first.editorShown, seen.first.rendering], [false, true]);
         assert.ok(seen.first.blocks > 0 && seen.first.blocks < seen.blocks / 4, `${seen.first.blocks} of ${seen.blocks} blocks`);
         assert.ok(seen.first.copy.length > 100 && text.startsWith(seen.first.copy + '\n'), seen.first.copy.slice(-40));
       } else {
-        assert.deepEqual([seen.first.editorShown, seen.first.copy], [true, null]);
+        assert.deepEqual([seen.first.editorShown, seen.first.copy, seen.first.rendering], [true, null, false]);
       }
     });
   }

@@ -124,7 +124,7 @@ const layerReadBack = (page) => page.evaluate(() => {
     }
   });
   const editor = document.getElementById('editor').value;
-  return { textSame: text === `${editor}\n `, marksSame: JSON.stringify(marks) === JSON.stringify(findUi.matches) };
+  return { textSame: text === `${editor}\n `, marksSame: JSON.stringify(marks) === JSON.stringify(Array.from(findUi.matches)) };
 });
 
 // The preview with its marks taken out and the text pieces joined, as the renderer made it.

@@ -11,7 +11,7 @@ const session = useBrowser();
 
 const findState = (page) => page.evaluate(() => ({
   count: document.getElementById('find-count').textContent,
-  matches: findUi.matches.slice(),
+  matches: Array.from(findUi.matches),
   index: findUi.index,
   selection: [document.getElementById('editor').selectionStart, document.getElementById('editor').selectionEnd],
   focus: document.activeElement.id,
@@ -60,9 +60,78 @@ test('occurrences are counted ignoring case, left to right and never overlapping
         document.getElementById('editor').value = t;
         document.getElementById('find-input').value = q;
         collectMatches();
-        return [findUi.matches, document.getElementById('find-count').textContent];
+        return [Array.from(findUi.matches), document.getElementById('find-count').textContent];
       }, [text, query]);
       assert.deepEqual(seen, [offsets, count], `${JSON.stringify(query)} in ${JSON.stringify(text)}`);
+    }
+  });
+});
+
+test('after an edit the text is folded again around the change only, as a fresh fold would give it', async () => {
+  // Each text an edit of the one before. A final sigma folds to "ς", any other to "σ"; a
+  // character whose lower case is longer makes the whole text fold character by character.
+  const TEXTS = [
+    'ΟΔΟΣ\nΟΔΟΣ x\nabc',
+    'ΟΔΟΣΑ\nΟΔΟΣ x\nabc',
+    'ΟΔΟΣΑ\nΟΔΟΣ x\nİ abc',
+    'ΟΔΟΣ\nΟΔΟΣ x\nİ abc',
+    'ΟΔΟΣ\nΟΔΟΣ x\nabc',
+    'ΟΔΟΣ\n\nΟΔΟΣΑ x\nabc',
+    'ΟΔΟΣΑ x\nabc',
+    'ΟΔΟΣΑ x\r\nΣΑ',
+    'ΟΔΟΣΑ x\r\nΣΑΣ',
+    '',
+  ];
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await page.evaluate(() => {
+      openFind();
+      document.getElementById('find-input').value = 'σ';
+    });
+    for (const text of TEXTS) {
+      const seen = await page.evaluate((t) => {
+        document.getElementById('editor').value = t;
+        collectMatches();
+        const v = editorView.value;
+        return [foldedEditor.text === v && foldedEditor.folded === foldCase(v),
+          JSON.stringify(Array.from(findUi.matches)) === JSON.stringify(Array.from(matchOffsets(v, 'σ')))];
+      }, text);
+      assert.deepEqual(seen, [true, true], JSON.stringify(text));
+    }
+  });
+});
+
+test('a long text folded ahead in slices from when the bar opens gives what a whole fold gives', async () => {
+  // More than two slices of whole lines; a final sigma on every line.
+  const plain = 'ΟΔΟΣ ΣΑ abc ΟΔΟΣ\n'.repeat(40000);
+  await withPanes(session.browser, {}, async ({ page }) => {
+    for (const text of [plain, `${plain}İ\n`]) {
+      await loadDoc(page, text);
+      const seen = await page.evaluate(async () => {
+        const slice = () => new Promise((resolve) => setTimeout(resolve, 0));
+        const v = editorView.value;
+        const same = () => foldedEditor.text === v && foldedEditor.folded === foldCase(v);
+        // A query typed while the slices go on folds the rest at once: one slice of one piece
+        // (the clock made to run fast), then the query.
+        openFind();
+        const clock = performance.now;
+        let now = 0;
+        performance.now = () => (now += 5);
+        clearTimeout(foldAhead.timer);
+        foldAheadSlice();
+        performance.now = clock;
+        const partial = foldAhead.at > 0 && foldAhead.at < v.length;
+        document.getElementById('find-input').value = 'σ';
+        collectMatches();
+        const typed = [same(), JSON.stringify(Array.from(findUi.matches)) === JSON.stringify(Array.from(matchOffsets(v, 'σ')))];
+        closeFind();
+        openFind();
+        while (foldAhead.timer) await slice();
+        const ahead = foldedEditor.text === v ? same() : 'not folded';
+        closeFind();
+        return { partial, typed, ahead };
+      });
+      const whole = text === plain;
+      assert.deepEqual(seen, { partial: true, typed: [true, true], ahead: whole ? true : 'not folded' }, whole ? 'plain' : 'with İ');
     }
   });
 });

@@ -30,6 +30,8 @@ const EDITS = [
   ['a link reference definition far from its use', '## End\n', '[ref]: https://example.com/\n\n## End\n'],
   ['a list item and a continuation line added', '- item two\n', '- item two\n  more of two\n- item three\n'],
   ['a blockquote continued', '> quote two\n', '> quote two\n> quote three\n'],
+  ['a heading inside a list item', '- item one\n', '- item one\n\n  ## in a list\n'],
+  ['a quote line made a heading', '> quote one', '> ### quoted'],
   ['a heading renamed and demoted', '## Middle', '### Middle renamed'],
   ['lines added at the top move every heading', '# Title\n', '# New top\n\nnew intro\n\n# Title\n'],
   ['a heading removed', '## End\n', ''],
@@ -100,6 +102,27 @@ for (const [name, filler, windowed] of [
     });
   });
 }
+
+// A key that lands after an edit's blocks went in and before the outline's own task: the outline
+// reads its headings after the next render, across both edits.
+test('two edits rendered before the outline of a long preview catches up give the whole render\'s outline', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    await loadEditor(page, fixture(longDocument(1200)));
+    await page.evaluate(() => {
+      for (const [a, b] of [['## Middle', '## Middle moved\n\nnew'], ['# Title\n', '# Title\n\n- ## Second\n']]) {
+        const at = editorView.value.indexOf(a);
+        editorView.setSelectionRange(at, at + a.length);
+        editorView.insertText(b);
+        const job = startSourceUpdate(previewSource.now, editorView.value);
+        runSourceUpdate(job);
+        showRenderedBlocks(job, editorView.value);
+      }
+      cancelPendingRender();
+      afterRender();
+    });
+    assert.deepEqual(await compareWithWholeRender(page), { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true });
+  });
+});
 
 test('a long render after an edit runs in slices, and a key pressed meanwhile starts it over from the new text', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
@@ -227,5 +250,53 @@ test('a long text loaded from its top shows its first screens at once and render
       reference.innerHTML = MD.render(editorView.value);
       return previewEl.children[0].textContent === reference.content.children[0].textContent && previewEl.children.length;
     }), 1);
+  });
+});
+
+test('a launch file of some hundred kilobytes renders only its first screens before its first frame and the rest after the editor took over; an edit before that renders the edited text; later loads of it render at once', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const text = longDocument(600);
+    const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
+    const load = () => page.evaluate(async (t) => {
+      const run = runSourceUpdate;
+      let slices = 0;
+      runSourceUpdate = (job, more) => (slices++, run(job, more));
+      holdFirstScreen(true, true);
+      setEditorText(t, '\n');
+      runSourceUpdate = run;
+      const reference = document.createElement('template');
+      reference.innerHTML = MD.render(t);
+      const kids = [...previewEl.children];
+      const first = kids.length > 0 && kids.length < reference.content.children.length / 10 &&
+        kids.every((el, k) => el.isEqualNode(reference.content.children[k]));
+      runSourceUpdate = (job, more) => (slices++, run(job, more));
+      await firstScreenReleased();
+      return { first, slicesBeforeRelease: slices - 1, loading: previewSource.loading };
+    }, text);
+
+    assert.deepEqual(await load(), { first: true, slicesBeforeRelease: 0, loading: true });
+    await page.evaluate(() => previewSettled());
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+    assert.equal(await page.evaluate(() => previewWindowed()), false);
+
+    // An edit before the rest began: its own render replaces the load's.
+    await page.evaluate((t) => {
+      holdFirstScreen(true, true);
+      setEditorText(t, '\n');
+      editorView.setSelectionRange(0, 0);
+      editorView.insertText('# Edited at once\n\n');
+      renderNow();
+    }, longDocument(600, 'Other'));
+    await page.waitForFunction(() => !previewSource.loading && !renderTimer && !renderFrame);
+    await page.evaluate(() => previewSettled());
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+    assert.equal(await page.evaluate(() => previewEl.querySelector('h1').textContent), 'Edited at once');
+
+    // Once started, a text of that length loaded from its top is rendered whole at once (warm, fast).
+    assert.deepEqual(await page.evaluate((t) => {
+      holdFirstScreen(true);
+      setEditorText(t, '\n');
+      return [firstScreenHeld(), previewSource.loading, previewSource.now !== null && previewSource.now.blocks.join('\n') === MD.render(t)];
+    }, text), [true, false, true]);
   });
 });

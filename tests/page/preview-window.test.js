@@ -136,6 +136,24 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
     assert.deepEqual([chosen.count, chosen.active, chosen.actives, await page.evaluate(() => previewHitCount())],
       ['2 / 111', 'quoted needle 190', 1, 111]);
     assert.ok(Math.abs(chosen.centre) <= 2, `mark ${chosen.centre} px from the centre`);
+    // Counted again (as after a render) while the chosen block is far from the view: that block
+    // is not brought in nor the preview moved for its look, which it takes when it comes in.
+    const later = await page.evaluate(async () => {
+      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(r))));
+      const box = previewScrollBox();
+      const at = box.scrollTop;
+      box.scrollTop = box.scrollHeight;
+      await frames();
+      highlightPreview();
+      while (findUi.previewQuery !== findQuery() || findManyUi.readTimer) await new Promise((r) => setTimeout(r, 10));
+      const block = itemHolding(findManyUi.units, findManyUi.activeOrdinal).node;
+      const away = { looks: document.querySelectorAll('#preview mark.find-hit-active').length, notIn: isPreviewStub(block), stayed: box.scrollTop > at };
+      box.scrollTop = at;
+      await frames();
+      const active = document.querySelector('#preview mark.find-hit-active');
+      return { away, back: active && active.parentNode.textContent };
+    });
+    assert.deepEqual(later, { away: { looks: 0, notIn: true, stayed: true }, back: 'quoted needle 190' });
     // The last occurrence lies in a block far from the view.
     assert.equal(await page.evaluate(() => previewEl.children[previewEl.children.length - 1].classList.contains('preview-stub')), true);
     await page.press('#find-input', 'Shift+Enter');
@@ -157,13 +175,16 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
       jumpToHeading(19);
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       const atTop = marks();
+      // The editor chooses at once; a block far away in the preview comes in a task later.
       findNext(true);
+      const chosen = editorView.value.slice(editorView.selectionStart, editorView.selectionEnd + 2);
+      await new Promise((r) => setTimeout(r, 0));
       const active = document.querySelector('#preview mark.find-hit-active');
-      return { far: far.length, atTop, active: active && active.parentNode.textContent };
+      return { far: far.length, atTop, chosen, active: active && active.parentNode.textContent };
     });
     assert.ok(back.far > 3, `${back.far} marks far down`);
     assert.deepEqual(back.atTop, ['quoted needle 19']);
-    assert.equal(back.active, 'quoted needle 1998');
+    assert.deepEqual([back.chosen, back.active], ['needle 1998', 'quoted needle 1998']);
   });
 });
 

@@ -52,7 +52,7 @@ TEST(WebGlue, AnswersAndEventsAreJsonThePageReads) {
   EXPECT_EQ(answer_json("4", false, answer_value_text(Answer::rejection("文件不存在"))),
             "{\"answer\":4,\"ok\":false,\"value\":\"文件不存在\"}");
   // A written answer, a document's text in its place.
-  EXPECT_EQ(answer_json("5", true, answer_value_text(Answer::written_value("{\"text\":null}", LongText{"text", 8, "a\nb"}))),
+  EXPECT_EQ(answer_json("5", true, answer_value_text(Answer::written_value("{\"text\":null}", {LongText{{"/text"}, "a\nb"}}))),
             "{\"answer\":5,\"ok\":true,\"value\":{\"text\":\"a\\nb\"}}");
   const std::string event = event_json("menu\"x", "{\"p\":[1,null]}");
   EXPECT_EQ(Json::parse(event), (Json{{"event", "menu\"x"}, {"payload", {{"p", {1, nullptr}}}}}));

@@ -33,9 +33,13 @@ Json member(const Json& args, const char* key) {
   return it != args.end() ? *it : Json();
 }
 
-std::string text_or(const Json& args, const char* key) {
-  const Json value = member(args, key);
-  return value.is_string() ? value.get<std::string>() : std::string();
+// A text member, or the empty text; a long one may have travelled beside the JSON.
+std::string text_or(const Invocation& inv, const char* key) {
+  try {
+    return command_arg_optional_string(inv, key).value_or(std::string());
+  } catch (const CommandArgError&) {
+    return std::string();
+  }
 }
 
 // An integer member, or none (a string or a fraction counts as none, never as a fault).
@@ -86,12 +90,12 @@ void App::run() {
 }
 
 void App::page_message(const WindowRef& window, bool own_origin, const std::string& message_json,
-                       AnswerSink sink, std::optional<std::string> long_text) {
+                       AnswerSink sink, std::vector<std::string> long_texts) {
   // Answers may come from a worker thread; the page is only ever answered on the main thread.
   AnswerSink on_main_sink = [this, sink = std::move(sink)](Answer answer) {
     on_main([sink, answer = std::move(answer)]() mutable { sink(std::move(answer)); });
   };
-  auto read = read_page_message(message_json, own_origin, page_token_, std::move(long_text));
+  auto read = read_page_message(message_json, own_origin, page_token_, std::move(long_texts));
   if (!read.ok()) {
     on_main_sink(Answer::rejection(read.error()));
     return;
@@ -99,7 +103,8 @@ void App::page_message(const WindowRef& window, bool own_origin, const std::stri
   const std::string command = read.value().command;
   const bool trusted = read.value().trusted;
 
-  Invocation inv(command, std::move(read.value().args), window, *this, std::move(on_main_sink));
+  Invocation inv(command, std::move(read.value().args), window, *this, std::move(on_main_sink), false,
+                 std::move(read.value().texts));
   const std::string denied =
       check_permission(context_.permissions, command, Caller{window.label, trusted});
   if (!denied.empty()) {
@@ -107,7 +112,7 @@ void App::page_message(const WindowRef& window, bool own_origin, const std::stri
     return;
   }
   if (command.rfind("plugin:", 0) == 0) {
-    dispatch_builtin(window, command, inv.args(), inv);
+    dispatch_builtin(window, command, inv);
     return;
   }
   bool taken = false;
@@ -123,30 +128,33 @@ void App::page_message(const WindowRef& window, bool own_origin, const std::stri
   if (!taken && !inv.answered()) inv.answer(Answer::rejection("Command " + command + " not found"));
 }
 
-void App::dispatch_builtin(const WindowRef& window, const std::string& command, const Json& args,
-                           Invocation& inv) {
+void App::dispatch_builtin(const WindowRef& window, const std::string& command, Invocation& inv) {
+  const Json& args = inv.args();
   if (command == "plugin:event|listen") {
     // The page names its handler's id itself, so it can file the handler before any
     // event for it arrives.
     const auto handler = integer_or(args, "handler");
     const long long id = handler ? *handler : next_listener_id_++;
-    const std::string event = text_or(args, "event");
+    const std::string event = text_or(inv, "event");
     listeners_[window.label][event].insert(id);
     inv.answer(Answer::value_of(id));
     for (auto& hook : hooks_.listens) hook(*this, window, event);
   } else if (command == "plugin:event|unlisten") {
     auto& names = listeners_[window.label];
-    const auto it = names.find(text_or(args, "event"));
+    const auto it = names.find(text_or(inv, "event"));
     if (it != names.end()) it->second.erase(integer_or(args, "eventId").value_or(0));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:event|emit") {
-    emit_event(std::nullopt, text_or(args, "event"), member(args, "payload"));
+    const std::string event = text_or(inv, "event");
+    emit_event(std::nullopt, event, take_command_arg_payload(inv, "payload"));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:event|emit_to") {
-    emit_event(text_or(args, "target"), text_or(args, "event"), member(args, "payload"));
+    const std::string target = text_or(inv, "target");
+    const std::string event = text_or(inv, "event");
+    emit_event(target, event, take_command_arg_payload(inv, "payload"));
     inv.answer(Answer::value_of(nullptr));
   } else if (command == "plugin:window|set_title") {
-    platform_->set_title(window.label, std::string(utf8::first_characters(text_or(args, "title"), kMaxTitleCharacters)));
+    platform_->set_title(window.label, std::string(utf8::first_characters(text_or(inv, "title"), kMaxTitleCharacters)));
     inv.answer(Answer::value_of(nullptr));
   } else {
     inv.answer(Answer::rejection("Command " + command + " not found"));
@@ -178,22 +186,24 @@ void App::window_destroyed(const WindowRef& window) {
 }
 
 void App::native_drag_drop(const WindowRef& window, const Json& payload) {
-  emit_event(window.label, kNativeDragDropEvent, payload);
+  emit_event(window.label, kNativeDragDropEvent, Payload{payload, {}});
 }
 
-bool App::emit_event(const std::optional<std::string>& target_label, const std::string& name,
-                     const Json& payload) {
+bool App::emit_event(const std::optional<std::string>& target_label, const std::string& name, Payload payload) {
   if (!on_main_thread()) {
-    platform_->post_to_main([this, target_label, name, payload] { emit_event(target_label, name, payload); });
+    platform_->post_to_main([this, target_label, name, payload = std::move(payload)]() mutable {
+      emit_event(target_label, name, std::move(payload));
+    });
     return true;
   }
-  const std::string payload_json = to_json_text(payload);
+  const std::string payload_json = to_json_text(payload.json);
+  const auto texts = std::make_shared<const LongTexts>(std::move(payload.texts));
   bool delivered = false;
   for (const auto& [label, names] : listeners_) {
     if (target_label && *target_label != label) continue;
     const auto it = names.find(name);
     if (it == names.end() || it->second.empty()) continue;
-    delivered = platform_->deliver_event(label, name, payload_json) || delivered;
+    delivered = platform_->deliver_event(label, name, payload_json, texts) || delivered;
   }
   return delivered;
 }
@@ -254,11 +264,15 @@ std::unique_ptr<App> AppBuilder::build(AppContext context, std::unique_ptr<Platf
 }
 
 bool broadcast_event(App& app, const std::string& name, const Json& payload) {
-  return app.emit_event(std::nullopt, name, payload);
+  return app.emit_event(std::nullopt, name, Payload{payload, {}});
 }
 
 bool emit_event_to(App& app, const std::string& label, const std::string& name, const Json& payload) {
-  return app.emit_event(label, name, payload);
+  return app.emit_event(label, name, Payload{payload, {}});
+}
+
+bool emit_payload_to(App& app, const std::string& label, const std::string& name, Payload payload) {
+  return app.emit_event(label, name, std::move(payload));
 }
 
 bool page_listens(const App& app, const std::string& label, const std::string& name) {

@@ -105,9 +105,9 @@ class App {
 
   // --- reported by the platform, on the main thread ---
   // A message from a page. `own_origin`: the sending view shows the program's own page.
-  // `long_text`: the text the page sent beside the message's JSON (see read_page_message).
+  // `long_texts`: the texts the page sent beside the message's JSON (see read_page_message).
   void page_message(const WindowRef& window, bool own_origin, const std::string& message_json,
-                    AnswerSink sink, std::optional<std::string> long_text = std::nullopt);
+                    AnswerSink sink, std::vector<std::string> long_texts = {});
   void page_load(const WindowRef& window, PageLoadStage stage);
   // The start-up facts for a window's page (an object, empty without a hook).
   Json page_facts(const WindowRef& window) const;
@@ -118,14 +118,12 @@ class App {
   void native_drag_drop(const WindowRef& window, const Json& payload);
 
   // --- events to pages ---
-  bool emit_event(const std::optional<std::string>& target_label, const std::string& name,
-                  const Json& payload);
+  bool emit_event(const std::optional<std::string>& target_label, const std::string& name, Payload payload);
   // True when the window's current page has a listener for the event.
   bool page_listens(const std::string& label, const std::string& name) const;
 
  private:
-  void dispatch_builtin(const WindowRef& window, const std::string& command, const Json& args,
-                        Invocation& inv);
+  void dispatch_builtin(const WindowRef& window, const std::string& command, Invocation& inv);
 
   friend class AppBuilder;
   AppContext context_;
@@ -164,6 +162,8 @@ inline constexpr const char* kNativeDragDropEvent = "host://drag-drop";
 // --- operations for the program's own code ---
 bool broadcast_event(App& app, const std::string& name, const Json& payload);
 bool emit_event_to(App& app, const std::string& label, const std::string& name, const Json& payload);
+// An event whose payload carries long texts beside its JSON (documents moved between windows).
+bool emit_payload_to(App& app, const std::string& label, const std::string& name, Payload payload);
 // True when the window's current page has a listener for the event, so it would hear it now.
 bool page_listens(const App& app, const std::string& label, const std::string& name);
 std::optional<WindowRef> window_by_label(App& app, const std::string& label);

@@ -1,6 +1,6 @@
 // The host's script API, `hostApi`, injected into the top frame of every page
-// before the page's own scripts. Commands and events travel as JSON text (a document's
-// text beside it, see `send`); the host fills in the init marker below with this
+// before the page's own scripts. Commands and events travel as JSON text (documents'
+// texts beside it, see `send`); the host fills in the init marker below with this
 // window's label, the page token, the page's start-up facts and its font stacks.
 (() => {
   'use strict';
@@ -22,17 +22,37 @@
   const wellFormed = (key, value) =>
     typeof value === 'string' && typeof value.toWellFormed === 'function' ? value.toWellFormed() : value;
 
-  // WebKit answers each message itself, and carries a document's text beside the JSON
-  // both ways: [JSON text, long text], the JSON naming the member the text fills
-  // ("longText"), so that neither side escapes, parses or copies it as JSON.
+  // Puts each text into the places its list names (JSON pointers, "" the value itself)
+  // and gives the value back.
+  function fillTexts(value, places, texts) {
+    let root = value;
+    places.forEach((list, i) => {
+      for (const place of list) {
+        if (place === '') {
+          root = texts[i];
+          continue;
+        }
+        const keys = place.slice(1).split('/').map((k) => k.replace(/~1/g, '/').replace(/~0/g, '~'));
+        let at = root;
+        for (let k = 0; k < keys.length - 1; k++) at = at[keys[k]];
+        // An own member whatever its name ("__proto__" included), as JSON.parse makes it.
+        Object.defineProperty(at, keys[keys.length - 1], { value: texts[i], writable: true, enumerable: true, configurable: true });
+      }
+    });
+    return root;
+  }
+
+  // WebKit answers each message itself, and carries documents' texts beside the JSON both
+  // ways: [JSON text, long text…], the JSON naming the places each text fills
+  // ("longTexts"), so that neither side escapes, parses or copies them as JSON.
   // WebView2 carries messages one way only: each request gets a number, and the host
   // posts the answer and every event back as JSON.
   let send;
   if (webkitChannel) {
     send = (message) => webkitChannel.postMessage(message).then((reply) => {
-      const [head, longText] = Array.isArray(reply) ? reply : [reply];
+      const [head, ...texts] = Array.isArray(reply) ? reply : [reply];
       const answer = JSON.parse(head);
-      if (answer.ok && typeof answer.longText === 'string') answer.value[answer.longText] = longText;
+      if (answer.ok && Array.isArray(answer.longTexts)) answer.value = fillTexts(answer.value, answer.longTexts, texts);
       return { ok: answer.ok, value: answer.ok ? answer.value : answer.error };
     });
   } else {
@@ -77,29 +97,38 @@
     }, true);
   }
 
-  // From this length on, a text argument travels beside the JSON (WebKit only); shorter
-  // ones cost too little to be worth a second part.
+  // From this length on, a text travels beside the JSON (WebKit only); shorter ones cost
+  // too little to be worth a part of their own.
   const LONG_TEXT = 16384;
 
-  // The argument whose text goes beside the message's JSON: the longest text long enough.
-  function longTextArgument(args) {
-    if (!webkitChannel || !args || typeof args !== 'object' || Array.isArray(args)) return null;
-    let longest = null;
-    for (const [key, value] of Object.entries(args)) {
-      if (typeof value === 'string' && value.length >= LONG_TEXT && (!longest || value.length > args[longest].length)) {
-        longest = key;
-      }
-    }
-    return longest;
-  }
+  const placeToken = (key) => String(key).replace(/~/g, '~0').replace(/\//g, '~1');
 
+  // The message's JSON text, or [JSON text, long text…] with every long text anywhere in
+  // the arguments taken out: its places hold null and are named under "longTexts"; a text
+  // found in several places (a document's text and its last saved text) travels once.
   function message(cmd, args) {
     const request = { token: init.token, cmd: String(cmd), args: args === undefined ? {} : args };
-    const key = longTextArgument(args);
-    if (key === null) return JSON.stringify(request, wellFormed);
-    const rest = Object.assign({}, args);
-    delete rest[key];
-    return [JSON.stringify(Object.assign(request, { args: rest, longText: key }), wellFormed), wellFormed(key, args[key])];
+    if (!webkitChannel) return JSON.stringify(request, wellFormed);
+    const placeOf = new Map([[request.args, '']]); // each object inside the arguments -> its place
+    const texts = [];
+    const places = [];
+    const head = JSON.stringify(request, function (key, value) {
+      const holder = placeOf.get(this);
+      if (holder === undefined) return wellFormed(key, value);
+      const place = holder + '/' + placeToken(key);
+      if (value !== null && typeof value === 'object') placeOf.set(value, place);
+      if (typeof value !== 'string' || value.length < LONG_TEXT) return wellFormed(key, value);
+      let i = texts.indexOf(value);
+      if (i < 0) {
+        i = texts.push(value) - 1;
+        places.push([]);
+      }
+      places[i].push(place);
+      return null;
+    });
+    if (texts.length === 0) return head;
+    const named = head.slice(0, -1) + ',"longTexts":' + JSON.stringify(places) + '}';
+    return [named, ...texts.map((text) => wellFormed('', text))];
   }
 
   function invoke(cmd, args) {
@@ -130,7 +159,11 @@
     }
   }
 
-  const deliver = (name, payloadText) => deliverValue(name, JSON.parse(payloadText));
+  // An event's payload as JSON text, and with texts beside it, their places as JSON text.
+  const deliver = (name, payloadText, placesText, texts) => {
+    const payload = JSON.parse(payloadText);
+    deliverValue(name, placesText === undefined ? payload : fillTexts(payload, JSON.parse(placesText), texts));
+  };
 
   async function listen(event, handler) {
     const id = nextHandler++;

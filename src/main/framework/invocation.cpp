@@ -12,9 +12,10 @@ struct Invocation::Channel {
 };
 
 Invocation::Invocation(std::string name, Json args, WindowRef window, App& app, AnswerSink sink,
-                       bool bytes_payload)
+                       bool bytes_payload, LongTexts arg_texts)
     : name_(std::move(name)),
       args_(std::move(args)),
+      arg_texts_(std::move(arg_texts)),
       window_(std::move(window)),
       app_(&app),
       bytes_payload_(bytes_payload),
@@ -80,6 +81,18 @@ const Json* value_for(const Invocation& inv, std::string_view key, bool required
   return nullptr;
 }
 
+// The long text that fills the argument `key` (among other places, maybe).
+const LongText* beside_text(const Invocation& inv, std::string_view key) {
+  if (inv.arg_texts().empty()) return nullptr;
+  const std::string place = member_place(key);
+  for (const LongText& t : inv.arg_texts()) {
+    for (const std::string& p : t.places) {
+      if (p == place) return &t;
+    }
+  }
+  return nullptr;
+}
+
 [[noreturn]] void mismatch(const Invocation& inv, std::string_view key, const Json& v,
                            const char* expected) {
   reject_arg(inv, key, "invalid type: " + describe(v) + ", expected " + expected);
@@ -89,19 +102,27 @@ const Json* value_for(const Invocation& inv, std::string_view key, bool required
 
 std::string command_arg_string(const Invocation& inv, std::string_view key) {
   const Json& v = *value_for(inv, key, true);
+  if (const LongText* beside = beside_text(inv, key)) return beside->text;
   if (!v.is_string()) mismatch(inv, key, v, "a string");
   return v.get<std::string>();
 }
 
 std::string take_command_arg_string(Invocation& inv, std::string_view key) {
   const Json& v = *value_for(inv, key, true);
+  if (beside_text(inv, key) != nullptr) {
+    Payload taken = take_command_arg_payload(inv, key);
+    inv.args()[std::string(key)] = "";
+    return std::move(taken.texts.front().text);
+  }
   if (!v.is_string()) mismatch(inv, key, v, "a string");
   return std::move(inv.args().find(std::string(key))->get_ref<std::string&>());
 }
 
 std::optional<std::string> command_arg_optional_string(const Invocation& inv, std::string_view key) {
   const Json* v = value_for(inv, key, false);
-  if (v == nullptr || v->is_null()) return std::nullopt;
+  if (v == nullptr) return std::nullopt;
+  if (const LongText* beside = beside_text(inv, key)) return beside->text;
+  if (v->is_null()) return std::nullopt;
   if (!v->is_string()) mismatch(inv, key, *v, "a string");
   return v->get<std::string>();
 }
@@ -119,10 +140,18 @@ bool command_arg_optional_bool(const Invocation& inv, std::string_view key) {
   return v->get<bool>();
 }
 
-std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view key) {
+Payload take_command_arg_list(Invocation& inv, std::string_view key) {
   const Json& v = *value_for(inv, key, true);
   if (!v.is_array()) mismatch(inv, key, v, "a sequence");
-  return std::vector<Json>(v.begin(), v.end());
+  return take_command_arg_payload(inv, key);
+}
+
+Payload take_command_arg_payload(Invocation& inv, std::string_view key) {
+  Payload args{std::move(inv.args()), std::move(inv.arg_texts())};
+  Payload taken = take_member(args, key);
+  inv.args() = std::move(args.json);
+  inv.arg_texts() = std::move(args.texts);
+  return taken;
 }
 
 WindowRef command_arg_window(const Invocation& inv) { return inv.window(); }
@@ -130,24 +159,18 @@ WindowRef command_arg_window(const Invocation& inv) { return inv.window(); }
 App& command_arg_app(const Invocation& inv) { return inv.app(); }
 
 std::string answer_value_text(Answer&& answer) {
-  if (answer.value_text.empty()) return to_json_text(answer.value);
-  if (!answer.long_text) return std::move(answer.value_text);
-  const std::string_view written = answer.value_text;
-  const std::size_t at = answer.long_text->at;
-  std::string text(written.substr(0, at));
-  append_json_string(text, answer.long_text->text);
-  text += written.substr(at + 4);  // after the `null` that held the place
-  return text;
+  if (answer.value_text.empty()) return joined_json_text(answer.value, answer.long_texts);
+  return json_text_with_texts(std::move(answer.value_text), answer.long_texts);
 }
 
-std::string answer_envelope(Answer&& answer, std::optional<LongText>& beside) {
-  beside = std::move(answer.long_text);
-  answer.long_text.reset();
+std::string answer_envelope(Answer&& answer, LongTexts& beside) {
+  beside = std::move(answer.long_texts);
+  answer.long_texts.clear();
   std::string envelope = answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
   envelope += answer_value_text(std::move(answer));
-  if (beside) {
-    envelope += ",\"longText\":";
-    append_json_string(envelope, beside->member);
+  if (!beside.empty()) {
+    envelope += ",\"longTexts\":";
+    envelope += places_json(beside);
   }
   envelope += '}';
   return envelope;

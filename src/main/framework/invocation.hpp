@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/json.hpp"
+#include "framework/long_texts.hpp"
 #include "framework/result.hpp"
 
 #include <functional>
@@ -22,45 +23,37 @@ struct WindowRef {
   std::string label;
 };
 
-// A document's text inside a written answer, kept out of its JSON text: neither side
-// then escapes or parses it. The JSON holds `null` at byte `at`, as the value of the
-// member `member`, where the text belongs.
-struct LongText {
-  std::string member;
-  std::size_t at = 0;
-  std::string text;  // valid UTF-8
-};
-
 // What settles the page's promise: a JSON value, or a rejection whose value is a text.
+// Long texts of the value travel beside it (see long_texts.hpp).
 struct Answer {
   bool ok;
   Json value;
   // When not empty: the value, already written as JSON text (`value` is then unused).
   // A large answer is written once where it is made, off the main thread.
   std::string value_text = {};
-  std::optional<LongText> long_text = {};  // only beside a written value
+  LongTexts long_texts = {};
   static Answer value_of(Json v) { return {true, std::move(v), {}}; }
-  static Answer written_value(std::string json_text, std::optional<LongText> long_text = std::nullopt) {
-    return {true, Json(), std::move(json_text), std::move(long_text)};
+  static Answer value_with_texts(Payload p) { return {true, std::move(p.json), {}, std::move(p.texts)}; }
+  static Answer written_value(std::string json_text, LongTexts long_texts = {}) {
+    return {true, Json(), std::move(json_text), std::move(long_texts)};
   }
   static Answer rejection(std::string text) { return {false, Json(std::move(text)), {}}; }
 };
 
-// The answer's value as one JSON text, a long text written into its place (a written
-// value is moved out).
+// The answer's value as one JSON text, its long texts written into their places.
 std::string answer_value_text(Answer&& answer);
 
 // The answer as a page takes it apart: `{"ok":true,"value":…}` or `{"ok":false,"error":…}`,
-// and when a long text travels beside, `"longText"` naming the value's member it fills;
-// that text is moved to `beside`.
-std::string answer_envelope(Answer&& answer, std::optional<LongText>& beside);
+// and when long texts travel beside, `"longTexts"` naming the places in the value that
+// each fills; the texts are moved to `beside`.
+std::string answer_envelope(Answer&& answer, LongTexts& beside);
 
 using AnswerSink = std::function<void(Answer)>;
 
 class Invocation {
  public:
   Invocation(std::string name, Json args, WindowRef window, App& app, AnswerSink sink,
-             bool bytes_payload = false);
+             bool bytes_payload = false, LongTexts arg_texts = {});
   Invocation(Invocation&&) noexcept = default;
   Invocation& operator=(Invocation&&) noexcept = default;
   Invocation(const Invocation&) = delete;
@@ -70,6 +63,9 @@ class Invocation {
   const std::string& name() const { return name_; }
   const Json& args() const { return args_; }
   Json& args() { return args_; }
+  // The arguments' long texts, beside `args()` (which holds null in their places).
+  LongTexts& arg_texts() { return arg_texts_; }
+  const LongTexts& arg_texts() const { return arg_texts_; }
   const WindowRef& window() const { return window_; }
   App& app() const { return *app_; }
   bool bytes_payload() const { return bytes_payload_; }
@@ -83,6 +79,7 @@ class Invocation {
   struct Channel;
   std::string name_;
   Json args_;
+  LongTexts arg_texts_;
   WindowRef window_;
   App* app_;
   bool bytes_payload_;
@@ -103,7 +100,11 @@ std::optional<std::string> command_arg_optional_string(const Invocation& inv, st
 bool command_arg_bool(const Invocation& inv, std::string_view key);
 // False when the key is absent or null.
 bool command_arg_optional_bool(const Invocation& inv, std::string_view key);
-std::vector<Json> command_arg_json_list(const Invocation& inv, std::string_view key);
+// A list argument with its long texts, moved out of the arguments: for documents the host
+// hands on without looking into their texts (take_elements splits it).
+Payload take_command_arg_list(Invocation& inv, std::string_view key);
+// Any argument with its long texts, moved out; null when absent. Never rejects.
+Payload take_command_arg_payload(Invocation& inv, std::string_view key);
 WindowRef command_arg_window(const Invocation& inv);
 App& command_arg_app(const Invocation& inv);
 

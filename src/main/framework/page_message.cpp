@@ -59,8 +59,27 @@ std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_de
   return result;
 }
 
+namespace {
+
+// The places of each text as the message names them: a list of lists of pointers, one per text.
+std::optional<std::vector<std::vector<std::string>>> named_places(const Json& named, std::size_t count) {
+  if (!named.is_array() || named.size() != count) return std::nullopt;
+  std::vector<std::vector<std::string>> places;
+  for (const Json& list : named) {
+    if (!list.is_array()) return std::nullopt;
+    auto& into = places.emplace_back();
+    for (const Json& place : list) {
+      if (!place.is_string()) return std::nullopt;
+      into.push_back(place.get<std::string>());
+    }
+  }
+  return places;
+}
+
+}  // namespace
+
 Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token,
-                                      std::optional<std::string> long_text) {
+                                      std::vector<std::string> long_texts) {
   PageMessage message;
   message.trusted = sent_by_own_page(text, own_origin, token);
   std::optional<Json> parsed = parse_json_bounded(text, kMaxMessageDepth);
@@ -73,14 +92,16 @@ Result<PageMessage> read_page_message(std::string_view text, bool own_origin, st
   } else {
     message.args = Json::object();
   }
-  const auto named = parsed->find("longText");
-  if (named == parsed->end() && !long_text) return message;
-  // Both or neither; the text never replaces an argument the JSON holds.
-  if (named == parsed->end() || !long_text || !named->is_string() || !message.args.is_object() ||
-      message.args.contains(named->get_ref<const std::string&>()) || !utf8::is_valid(*long_text)) {
-    return Failure{kMalformedMessage};
+  const auto named = parsed->find("longTexts");
+  if (named == parsed->end() && long_texts.empty()) return message;
+  // Both or neither, one list of places per text; a text never replaces what the JSON holds.
+  if (named == parsed->end()) return Failure{kMalformedMessage};
+  auto places = named_places(*named, long_texts.size());
+  if (!places) return Failure{kMalformedMessage};
+  for (std::size_t i = 0; i < long_texts.size(); ++i) {
+    message.texts.push_back(LongText{std::move((*places)[i]), std::move(long_texts[i])});
   }
-  message.args[named->get<std::string>()] = Json(std::move(*long_text));
+  if (!texts_fit(message.args, message.texts)) return Failure{kMalformedMessage};
   return message;
 }
 

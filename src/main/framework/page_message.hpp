@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/json.hpp"
+#include "framework/long_texts.hpp"
 #include "framework/result.hpp"
 
 #include <cstddef>
@@ -22,6 +23,7 @@ struct PageMessage {
   bool trusted = false;  // from the program's own page, through the injected API
   std::string command;
   Json args;  // an object; an absent or null `args` is an empty one
+  LongTexts texts;  // the arguments' long texts, beside them (see long_texts.hpp)
 };
 
 // True when the message comes from the program's own page through the injected
@@ -39,10 +41,10 @@ bool is_on_origin(std::string_view uri, std::string_view origin);
 std::optional<Json> parse_json_bounded(std::string_view text, std::size_t max_depth);
 
 // The message `{"token":…,"cmd":…,"args":…}` as the framework acts on it, or the
-// rejection text kMalformedMessage. A document's text may travel beside the JSON as
-// `long_text`: the message then names the argument it fills, `"longText":"content"`,
-// and holds no such argument itself; the text must be valid UTF-8.
+// rejection text kMalformedMessage. Documents' texts may travel beside the JSON as
+// `long_texts`: the message then names the places in its arguments that each fills,
+// `"longTexts":[["/content"]]`, and holds null there; the texts must be valid UTF-8.
 Result<PageMessage> read_page_message(std::string_view text, bool own_origin, std::string_view token,
-                                      std::optional<std::string> long_text = std::nullopt);
+                                      std::vector<std::string> long_texts = {});
 
 }  // namespace norvane

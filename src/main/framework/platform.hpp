@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/context.hpp"
+#include "framework/long_texts.hpp"
 #include "framework/result.hpp"
 #include "framework/tasks.hpp"
 
@@ -31,9 +32,10 @@ class Platform {
   // command: the destruction waits until the current callback has returned.
   virtual bool destroy_window(const std::string& label) = 0;
   virtual bool set_title(const std::string& label, const std::string& title) = 0;
-  // Hands an event to the page of one window; `payload_json` is JSON text.
-  virtual bool deliver_event(const std::string& label, const std::string& name,
-                             const std::string& payload_json) = 0;
+  // Hands an event to the page of one window; `payload_json` is JSON text, and `texts`
+  // its long texts (long_texts.hpp), which a platform carries beside it or writes into it.
+  virtual bool deliver_event(const std::string& label, const std::string& name, const std::string& payload_json,
+                             const std::shared_ptr<const LongTexts>& texts) = 0;
 
   // Runs `task` on the main thread soon; callable from any thread.
   virtual void post_to_main(std::function<void()> task) = 0;

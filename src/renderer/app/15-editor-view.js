@@ -250,6 +250,12 @@ const editorView = {
     else this.cm.setSelection(from, to, { scroll: false });
   },
 
+  // Runs `fn`; what it changes in the long-document view is drawn once, at its end.
+  batch(fn) {
+    if (this.large) this.cm.operation(fn);
+    else fn();
+  },
+
   select() {
     if (this.large) this.cm.execCommand('selectAll');
     else this.area.select();
@@ -360,23 +366,33 @@ const editorView = {
 
   // Marks the find query's occurrences in the view's lines as they are drawn, and the chosen
   // one (its offset, or -1); null takes the marks away. The text area has its layer for that.
+  // The same query keeps its overlay (a new one draws every line in view again) and only the
+  // chosen mark moves, all in one drawing.
   showFindMarks(query, activeStart) {
     if (!this.cm) return;
-    if (this.findOverlay) this.cm.removeOverlay(this.findOverlay);
-    if (this.findActive) this.findActive.clear();
-    this.findOverlay = null;
-    this.findActive = null;
-    if (!this.large || !query) return;
-    this.findOverlay = findOverlay(query);
-    this.cm.addOverlay(this.findOverlay);
-    if (activeStart >= 0) {
-      const from = this.cm.posFromIndex(activeStart);
-      const to = this.cm.posFromIndex(activeStart + query.length);
-      this.findActive = this.cm.markText(from, to, { className: 'find-hit-active' });
-    }
+    const keep = this.large && !!query && query === this.findOverlayQuery;
+    this.cm.operation(() => {
+      if (this.findActive) this.findActive.clear();
+      this.findActive = null;
+      if (!keep) {
+        if (this.findOverlay) this.cm.removeOverlay(this.findOverlay);
+        this.findOverlay = null;
+        this.findOverlayQuery = null;
+        if (!this.large || !query) return;
+        this.findOverlay = findOverlay(query);
+        this.findOverlayQuery = query;
+        this.cm.addOverlay(this.findOverlay);
+      }
+      if (activeStart >= 0) {
+        const from = this.cm.posFromIndex(activeStart);
+        const to = this.cm.posFromIndex(activeStart + query.length);
+        this.findActive = this.cm.markText(from, to, { className: 'find-hit-active' });
+      }
+    });
   },
 
   findOverlay: null,
+  findOverlayQuery: null,
   findActive: null,
 
   // ---------- A document grown to the threshold while edited ----------

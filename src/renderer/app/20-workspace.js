@@ -26,9 +26,12 @@ const stCursor = document.getElementById('st-cursor');
 const RENDER_DELAY_MS = 80;
 const RENDER_SLICE_MS = 8; // rendering work per task before the window gets its turn again
 const SLICED_LOAD_FROM_CHARS = 500000; // a text loaded from its top renders the rest of it in slices
+const FIRST_SCREENS_SPLIT_CHARS = 16384; // text rendered before a loaded text's first frame
 const countFormat = new Intl.NumberFormat();
 let renderTimer = 0;
 let renderFrame = 0;
+// A loaded text's render waiting for the frame that shows the editor (`renderFirstScreensNow`).
+let restAfterFirstScreen = null;
 // What the preview was last rendered from (21-preview-source.js); null: nothing yet. `loading`: a
 // loaded text's first screens are shown and the rest is being rendered.
 const previewSource = { now: null, loading: false };
@@ -73,7 +76,8 @@ function setEditorText(text, eol, bom) {
   state.eol = eol === '\r\n' ? '\r\n' : '\n';
   state.bom = bom === true;
   state.lastSaved = value;
-  if (fromTop && value.length >= SLICED_LOAD_FROM_CHARS) renderFirstScreensNow();
+  // The launch file too, whatever its length: at start-up a whole render is cold and slow.
+  if (fromTop && (value.length >= SLICED_LOAD_FROM_CHARS || firstScreenAtStartUp())) renderFirstScreensNow();
   else renderNow();
   updateCursor();
   scrollPanesToTop();
@@ -128,6 +132,7 @@ function cancelPendingRender() {
   renderFrame = 0;
   clearTimeout(renderTimer);
   renderTimer = 0;
+  restAfterFirstScreen = null;
 }
 
 function renderInSlices() {
@@ -143,21 +148,24 @@ function renderInSlices() {
   renderRestInSlices(job, text);
 }
 
-// A long text loaded and shown from its top: rendering ten megabytes at once froze every window
-// for most of a second, and the first screens need only the first blocks. Those are rendered
-// and shown at once; the rest follows in slices (`previewSettled` waits for it). An edit, another
-// text loaded or a render of the whole meanwhile starts over from nothing rendered.
+// A long text loaded and shown from its top, or a launch file with the editor's first-screen
+// stand-in: the first screens need only the first blocks (rendering ten megabytes at once froze
+// every window for most of a second; rendering a launch file of a few hundred kilobytes whole held
+// its first frame back by a cold 25 ms or more). Those are rendered and shown at once; the rest
+// follows in slices after the frame that shows the editor (`previewSettled` waits for it). An
+// edit, another text loaded or a render of the whole meanwhile starts over from nothing rendered.
 function renderFirstScreensNow() {
   cancelPendingRender();
   const text = editorView.value;
   previewSource.now = null;
   let job = null;
   try {
-    job = startSourceUpdate(null, text);
-    // The first run renders the text split ahead, far more than a few screens. A fence left open
-    // at the top makes one block of all the rest: that block comes in slices like the rest.
+    job = startSourceUpdate(null, text, FIRST_SCREENS_SPLIT_CHARS);
+    // The first run renders the text split ahead, several screens. A fence left open at the top
+    // makes one block of all the rest: that block comes in slices like the rest.
     const until = performance.now() + RENDER_SLICE_MS;
     runSourceUpdate(job, () => job.blocks.length === 0 && (!job.fence || performance.now() < until));
+    job.split = Math.max(job.split, SOURCE_SPLIT_CHARS);
   } catch (err) {
     showRenderError(err, text);
     return;
@@ -173,7 +181,16 @@ function renderFirstScreensNow() {
   previewSource.loading = true;
   replaceWholePreview(blocks.join('\n'), blocks);
   updateOutline();
-  renderRestInSlices(job, text);
+  restAfterFirstScreen = job;
+  // Rendering the rest before the editor's first frame would hold that frame back.
+  firstScreenReleased().then(() => {
+    if (restAfterFirstScreen !== job) return;
+    renderFrame = requestAnimationFrame(() => {
+      renderFrame = 0;
+      restAfterFirstScreen = null;
+      renderRestInSlices(job, text);
+    });
+  });
   // The status bar would show the document before until the last slice: its counts come in a
   // task of their own (the whole text's words take most of a frame at ten megabytes).
   setTimeout(() => {

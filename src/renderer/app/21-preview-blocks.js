@@ -191,21 +191,14 @@ function compactPreviewSourceSoon(delay = 0) {
     if (compact === source) return;
     previewShown.blocks = compact.blocks;
     previewSource.now = compact;
-    rekeyPreviewHeadings(compact.blocks);
+    // The outline's heading places hold for the same blocks; read from the old list, they would
+    // keep it (and with it the render's whole joined text) alive.
+    if (windowHeadings.blocks === source.blocks) {
+      windowHeadings.blocks = compact.blocks;
+      previewShown.changes = [];
+    }
     // The engine keeps the text its last regular expression matched: if that was a block of the
     // old list (an edit compares blocks by expression), the whole old render would stay.
     /^/.exec('');
   }, delay);
-}
-
-// The outline items known per block are found by the block's text: kept under the old texts, cut
-// from the render's joined text, they would keep all of it alive.
-function rekeyPreviewHeadings(blocks) {
-  const known = previewWindow.headings;
-  const rekeyed = new Map();
-  for (let k = 0; k < blocks.length; k++) {
-    const html = blocks.texts[k];
-    if (html !== undefined && known.has(html)) rekeyed.set(html, known.get(html));
-  }
-  previewWindow.headings = rekeyed;
 }

@@ -9,7 +9,10 @@ const DATA_LINE = / data-line="\d+"/g;
 const previewShown = {
   blocks: null, // HTML of each top-level block now in the preview, or null: unknown
   edges: null, // the first and last block element, to notice a preview changed by others
+  // The renders' changes since the windowed outline last read its headings, as { change, after }.
+  changes: [],
 };
+const CHANGES_KEPT = 8;
 
 function replaceWholePreview(html, blocks) {
   stopPreviewFill();
@@ -45,6 +48,10 @@ function renumberHeadings(el, html) {
 function showPreviewBlocks(blocks, htmlLength, change) {
   // A fill cut short leaves a preview that shows the blocks in so far, which the new ones are compared with.
   stopPreviewFill();
+  if (change) {
+    previewShown.changes.push({ change, after: blocks });
+    if (previewShown.changes.length > CHANGES_KEPT) previewShown.changes.shift();
+  }
   const old = previewShown.blocks;
   // A very long preview keeps only the blocks near the view (21-preview-window.js).
   const windowed = htmlLength > WINDOW_FROM_CHARS;
@@ -80,7 +87,7 @@ function showPreviewBlocks(blocks, htmlLength, change) {
     // Only the blocks the source rendered again need a look; those after them moved their heading lines.
     p = change.from;
     s = old.length - change.oldTo;
-    if (change.shift) moveHeadingLines(old, blocks, change.oldTo, change.newTo, change.shift);
+    if (change.shift) moveHeadingLines(old, blocks, change.oldTo, change.newTo);
     scanned = Math.min(change.oldTo, change.newTo);
   }
   while (p < scanned && same(p, p)) p++;
@@ -134,20 +141,15 @@ function removePreviewNodes(first, last) {
 }
 
 // The kept blocks from `oldFrom` on (at `newFrom` now) moved their heading lines by `shift`: those
-// in the DOM get the new numbers, and a windowed preview's outline items of them move along.
-function moveHeadingLines(old, blocks, oldFrom, newFrom, shift) {
+// in the DOM get the new numbers.
+function moveHeadingLines(old, blocks, oldFrom, newFrom) {
   const windowed = previewWindowed();
   const elements = previewEl.children;
-  const known = previewWindow.headings;
   // A compact list keeps the blocks with headings as texts; its other blocks hold no line numbers.
   const compact = isCompactBlocks(old);
   for (let k = oldFrom, j = newFrom; k < old.length; k++, j++) {
-    if (compact && !old.heldAsText(k)) continue;
-    const was = old.at(k);
+    if ((compact && !old.heldAsText(k)) || (windowed && !previewWindow.real[k])) continue;
     const now = blocks.at(j);
-    if (was === now) continue;
-    if (!windowed || previewWindow.real[k]) renumberHeadings(elements[k], now);
-    const items = windowed && known.get(was);
-    if (items) known.set(now, items.map((item) => ({ ...item, line: item.line + shift })));
+    if (old.at(k) !== now) renumberHeadings(elements[k], now);
   }
 }

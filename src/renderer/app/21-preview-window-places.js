@@ -38,34 +38,90 @@ function restorePreviewScroll(scrollTop, place) {
 }
 
 // Every heading of the blocks, in order, as { k, n, item }: the n-th heading of block k and its
-// outline item, read from the blocks' HTML (a block's headings are read once while it stays;
-// those not known yet are parsed together).
+// outline item. Read once from the blocks' HTML; after an edit only the blocks the render made
+// again are read, and the places after them move along (reading every block of ten megabytes took
+// tens of ms per edit).
 const HEADING_TAG = /<h[1-6][ >]/;
+const windowHeadings = {
+  blocks: null, // the blocks the places were read from
+  places: [],
+};
 
 function previewWindowHeadings() {
-  const known = previewWindow.headings;
-  const now = new Map();
   const blocks = previewShown.blocks;
+  const changes = previewShown.changes;
+  previewShown.changes = [];
+  const w = windowHeadings;
+  let places = w.places;
+  if (w.blocks !== blocks) {
+    let at = w.blocks;
+    for (const { change, after } of changes) {
+      if (at && change.before === at) {
+        places = movedPlaces(places, change, after);
+        at = after;
+      }
+    }
+    if (at !== blocks) places = readPlaces(blocks, 0, blocks.length, knownHeadings());
+  }
+  w.blocks = blocks;
+  w.places = places;
+  return places;
+}
+
+function forgetWindowHeadings() {
+  windowHeadings.blocks = null;
+  windowHeadings.places = [];
+  previewShown.changes = [];
+}
+
+// The places of the blocks before `change` (21-preview-source.js) made those of the blocks `after` it.
+function movedPlaces(places, change, after) {
+  const { from, oldTo, newTo, shift } = change;
+  const lo = lastAtOrBelow(places, from - 1, 'k') + 1;
+  const hi = lastAtOrBelow(places, oldTo - 1, 'k') + 1;
+  const fresh = readPlaces(after, from, newTo, new Map());
+  const moved = new Array(places.length - hi);
+  const by = newTo - oldTo;
+  for (let i = hi; i < places.length; i++) {
+    const { k, n, item } = places[i];
+    moved[i - hi] = { k: k + by, n, item: shift ? { ...item, line: item.line + shift } : item };
+  }
+  return places.slice(0, lo).concat(fresh, moved);
+}
+
+// The outline items of each block's HTML that the places last read hold.
+function knownHeadings() {
+  const known = new Map();
+  const { blocks, places } = windowHeadings;
+  for (const { k, item } of places) {
+    const html = blocks.at(k);
+    const items = known.get(html);
+    if (items) items.push(item);
+    else known.set(html, [item]);
+  }
+  return known;
+}
+
+// The places of blocks [from, to); `known` gives the items of HTML read before, the rest is parsed together.
+function readPlaces(blocks, from, to, known) {
   // The source of the render knows which blocks hold headings (a test of every block took tens of ms).
   const source = previewSource.now;
   const headed = source && source.blocks === blocks ? source.headed : null;
+  const now = new Map();
   const withHeadings = [];
   const unknown = [];
-  for (let k = 0; k < blocks.length; k++) {
+  for (let k = from; k < to; k++) {
     if (headed ? !headed[k] : !HEADING_TAG.test(blocks.at(k))) continue;
     const html = blocks.at(k);
     withHeadings.push(k);
+    if (now.has(html)) continue;
     const items = known.get(html);
-    if (items) now.set(html, items);
-    else if (!now.has(html)) {
-      now.set(html, null);
-      unknown.push(html);
-    }
+    now.set(html, items || null);
+    if (!items) unknown.push(html);
   }
   const parsed = document.createElement('template');
   parsed.innerHTML = unknown.join('\n');
   [...parsed.content.children].forEach((block, i) => now.set(unknown[i], headingsIn(block).map(headingItem)));
-  previewWindow.headings = now;
   const places = [];
   for (const k of withHeadings) now.get(blocks.at(k)).forEach((item, n) => places.push({ k, n, item }));
   return places;

@@ -36,8 +36,6 @@ const previewWindow = {
   runs: new Map(),
   // Measured height and length per kind of block (its first tag), for the estimates.
   kinds: new Map(),
-  // The outline items of each block's HTML that holds headings.
-  headings: new Map(),
   width: 0,
   // Where the view was when the preview last followed it (`previewPlace`).
   place: null,
@@ -119,7 +117,6 @@ function leaveWindowedPreview() {
   w.heights = [];
   w.guesses = [];
   w.runs = new Map();
-  w.headings = new Map();
   w.realLo = 0;
   w.realHi = 0;
   w.place = null;

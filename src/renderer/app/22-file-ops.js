@@ -58,10 +58,11 @@ async function doOpen() {
   if (result && result.ok && await mayReplaceDocument()) applyOpened(result);
 }
 
-async function doOpenPath(path) {
+// `reading`: the host's read of `path` already asked for (the launch file, read ahead).
+async function doOpenPath(path, reading = null) {
   let result;
   try {
-    result = await api.openPath(path);
+    result = await (reading || api.openPath(path));
   } catch (err) {
     console.error('workspace: cannot open ' + path, err);
     showFailure('打开', { ok: false, error: String(err) });

@@ -16,21 +16,30 @@ const FIRST_SCREEN_MAX_CHARS = 16000;
 const firstScreen = {
   el: null, // made when first needed, beside the text area
   armed: false,
+  armedAtStartUp: false, // armed by start-up for the launch file
+  atStartUp: false, // the stand-in shown is the launch file's
   held: false,
   hold: null, // the latest stand-in, which its own frame ends
   hadFocus: false, // the text area had the keys when it left the layout
   released: Promise.resolve(),
 };
 
-// Start-up arms it while it waits for a launch file, and each path that shows a document from its
-// top arms it right before: the next text loaded into the editor gets the stand-in. A view further
-// down, or find marks (they take the text area's box), need the laid-out text area at once.
-function holdFirstScreen(arm) {
+// Start-up arms it while it waits for a launch file (`atStartUp`), and each path that shows a
+// document from its top arms it right before: the next text loaded into the editor gets the
+// stand-in. A view further down, or find marks (they take the text area's box), need the laid-out
+// text area at once. The launch file's own open arms it again on its way in: it stays start-up's.
+function holdFirstScreen(arm, atStartUp = false) {
+  firstScreen.armedAtStartUp = arm && (atStartUp || (firstScreen.armed && firstScreen.armedAtStartUp));
   firstScreen.armed = arm;
 }
 
 function firstScreenHeld() {
   return firstScreen.held;
+}
+
+// Whether the stand-in now shown is the launch file's (the renderer and the engine are still cold).
+function firstScreenAtStartUp() {
+  return firstScreen.held && firstScreen.atStartUp;
 }
 
 // More lines than the window shows at once: at start-up (zoom 1) a line is 23 px high.
@@ -58,13 +67,16 @@ function firstScreenText(text) {
 // the text is shown from its top with no find marks to place (a long one got the stand-in).
 function standInForEditor(text) {
   const armed = firstScreen.armed;
+  const atStartUp = firstScreen.armedAtStartUp;
   firstScreen.armed = false;
+  firstScreen.armedAtStartUp = false;
   if (!armed || text.length < FIRST_SCREEN_FROM_CHARS || findQueryActive()) {
     // The copy, if still shown, no longer shows what the editor holds.
     releaseFirstScreen();
     return false;
   }
   showFirstScreenCopy(text);
+  firstScreen.atStartUp = atStartUp;
   const hold = {};
   firstScreen.hold = hold;
   firstScreen.released = new Promise((resolve) => {

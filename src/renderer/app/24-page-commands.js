@@ -5,7 +5,24 @@ let closeConfirmRunning = false;
 // The start-up file: the host announces it once the page has loaded, and start-up shows
 // it as the window's first document. `arrived` settles with the announcement, `opened`
 // once its open has finished, whatever it found.
-const launchFile = { arrived: null, opened: null, settleArrived: null, settleOpened: null };
+const launchFile = { arrived: null, opened: null, settleArrived: null, settleOpened: null, ahead: null };
+
+// The start-up facts name the file the announcement will carry: start-up asks the host to read it
+// at once, so that the text is there when the announcement comes (instead of a round trip after it).
+function readLaunchFileAhead() {
+  if (!api.launchFileComing || !api.launchFilePath) return;
+  const reading = api.openPath(api.launchFilePath);
+  // Its failure is shown by the open that uses it.
+  reading.catch(() => {});
+  launchFile.ahead = { path: api.launchFilePath, reading };
+}
+
+// The read made ahead, once, for the announcement of that very path (null: dropped unused).
+function launchFileReadAhead(path) {
+  const ahead = launchFile.ahead;
+  launchFile.ahead = null;
+  return ahead && ahead.path === path ? ahead.reading : null;
+}
 
 function launchFileSignals() {
   if (!launchFile.arrived) {
@@ -22,7 +39,7 @@ async function handleCommand(name, payload) {
         const signals = launchFileSignals();
         signals.settleArrived();
         try {
-          if (typeof payload === 'string' && payload !== '') await doOpenPath(payload);
+          if (typeof payload === 'string' && payload !== '') await doOpenPath(payload, launchFileReadAhead(payload));
         } finally {
           signals.settleOpened();
         }

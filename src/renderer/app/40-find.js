@@ -21,8 +21,10 @@ const findUi = {
   layerText: null,
   layerQuery: null,
   layerActive: -1,
-  // The query that the preview's marks show; null when it has none.
+  // The query that the preview's marks show; null when it has none; and the task that shows
+  // the chosen occurrence there when its block is not in a long preview yet.
   previewQuery: null,
+  previewFollow: 0,
   // Marks put off while typing in a long document: the timer, whether a typed query still has
   // to choose its first occurrence, and whether marks are being built now without delay.
   pendingMarks: 0,
@@ -54,8 +56,9 @@ function findQuery() {
 }
 
 function openFind() {
-  // A long preview's texts are read ahead of the first query.
-  if (!previewTextsRead()) readPreviewTextsLater();
+  // A long document's text is folded, and a long preview's texts read, ahead of the first query.
+  foldEditorTextAhead();
+  if (previewWindowed()) readPreviewTextsLater();
   findUi.bar.hidden = false;
   findUi.input.focus();
   findUi.input.select();
@@ -64,9 +67,12 @@ function openFind() {
 
 function closeFind() {
   cancelPutOffMarks();
+  clearTimeout(findUi.previewFollow);
+  findUi.previewFollow = 0;
   stopFindIdle();
   stopReadingPreviewTexts();
   forgetShownInPreview();
+  forgetFoldedEditorText();
   findUi.bar.hidden = true;
   findUi.matches = [];
   findUi.index = -1;
@@ -93,21 +99,31 @@ function foldCase(text) {
 
 // Start offsets of the query in the text, ignoring case, from left to right and never overlapping.
 function matchOffsets(text, query) {
-  const offsets = [];
-  if (query) forEachFolded(foldCase(text), foldCase(query), (at) => offsets.push(at));
-  return offsets;
+  return foldedOffsets(foldCase(text), foldCase(query));
 }
 
 // How often `needle` occurs in `haystack`, both folded, counted as `matchOffsets` does.
 function countFolded(haystack, needle) {
   let n = 0;
-  forEachFolded(haystack, needle, () => n++);
+  if (needle) for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) n++;
   return n;
 }
 
-function forEachFolded(haystack, needle, visit) {
-  if (!needle) return;
-  for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) visit(at);
+// Start offsets of the folded needle in the folded text, in a typed array: half a million
+// offsets pushed onto a list one by one take twice as long.
+function foldedOffsets(haystack, needle) {
+  if (!needle) return new Int32Array(0);
+  let out = new Int32Array(1024);
+  let n = 0;
+  for (let at = haystack.indexOf(needle); at !== -1; at = haystack.indexOf(needle, at + needle.length)) {
+    if (n === out.length) {
+      const grown = new Int32Array(2 * n);
+      grown.set(out);
+      out = grown;
+    }
+    out[n++] = at;
+  }
+  return out.slice(0, n);
 }
 
 function collectMatches() {
@@ -122,7 +138,7 @@ function collectMatches() {
   const text = findUi.editor.value;
   // The same text and query give the same offsets; a long document is not scanned again.
   const same = text === findUi.countedText && query === findUi.countedQuery;
-  findUi.matches = same ? previous : matchOffsets(text, query);
+  findUi.matches = same ? previous : foldedOffsets(foldedEditorText(text), foldCase(query));
   findUi.countedText = text;
   findUi.countedQuery = query;
   findUi.count.textContent = findUi.matches.length ? `共 ${findUi.matches.length} 处` : '无匹配';
@@ -190,25 +206,40 @@ function selectMatch(ordinal) {
   const editor = findUi.editor;
   const start = findUi.matches[findUi.index];
   const keepFieldFocus = document.activeElement === findUi.input;
-  editor.setSelectionRange(start, start + findQuery().length);
-  if (!keepFieldFocus) editor.focus({ preventScroll: true });
-
-  // The layer comes first: its active mark tells where the editor draws the occurrence.
-  highlightEditorLayer();
-  scrollEditorToMatch(start);
+  editor.batch(() => {
+    editor.setSelectionRange(start, start + findQuery().length);
+    if (!keepFieldFocus) editor.focus({ preventScroll: true });
+    // The layer comes first: its active mark tells where the editor draws the occurrence.
+    highlightEditorLayer();
+    scrollEditorToMatch(start);
+  });
 
   // An occurrence the preview does not show (an image's alt text) leaves the preview where it is;
-  // one in a preview not counted yet is shown there once it is.
+  // one in a preview not counted yet is shown there once it is. One whose block a long preview
+  // has not put in is shown in a task of its own: bringing in that block and those around it
+  // lays out much of the preview.
   findManyUi.centreWhenRead = findUi.previewQuery !== findQuery();
+  clearTimeout(findUi.previewFollow);
+  findUi.previewFollow = 0;
+  if (previewMarkNotIn(previewOrdinalFor(findUi.index))) {
+    showPreviewActive(null);
+    findUi.previewFollow = setTimeout(showChosenInPreview, 0);
+  } else {
+    showChosenInPreview();
+  }
+  // Both panes now show the occurrence; scroll sync must not carry one pane's move to the other.
+  notePlacedScroll(editor, editor.scrollTop, false);
+  followEditorScroll();
+  findUi.count.textContent = `${findUi.index + 1} / ${n}`;
+}
+
+function showChosenInPreview() {
+  findUi.previewFollow = 0;
+  if (findUi.bar.hidden || findUi.index < 0) return;
   const hit = previewHitFor(findUi.index);
   showPreviewActive(hit);
   if (hit) centerInPreview(hit);
-  // Both panes now show the occurrence; scroll sync must not carry one pane's move to the other.
-  const box = previewScrollBox();
-  notePlacedScroll(editor, editor.scrollTop, false);
-  notePlacedScroll(box, box.scrollTop, false);
-  followEditorScroll();
-  findUi.count.textContent = `${findUi.index + 1} / ${n}`;
+  notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
 }
 
 function editorLineHeight() {

@@ -81,7 +81,7 @@ function highlightEditorLayer() {
   if (text !== findUi.countedText || query !== findUi.countedQuery) collectMatches();
   // The long-document editor marks the lines it draws itself.
   if (findUi.editor.large) {
-    clearEditorLayer();
+    clearLayer();
     findUi.editor.showFindMarks(query, findUi.index >= 0 ? findUi.matches[findUi.index] : -1);
     return;
   }
@@ -141,6 +141,11 @@ function markLayerActive(index) {
 }
 
 function clearEditorLayer() {
+  clearLayer();
+  findUi.editor.showFindMarks(null);
+}
+
+function clearLayer() {
   // Taking tens of thousands of marks out of the layer takes a while: it leaves sight at once
   // and its blocks go later.
   const blocks = findManyUi.blocks;
@@ -153,7 +158,6 @@ function clearEditorLayer() {
   findUi.layerText = null;
   findUi.layerQuery = null;
   findUi.layerActive = -1;
-  findUi.editor.showFindMarks(null);
 }
 
 function followEditorScroll() {
@@ -191,34 +195,77 @@ function highlightPreview() {
     putOffMarks(false);
     return;
   }
-  // A few blocks new since the last query are read at once; a whole long preview in idle tasks.
-  if (!readPreviewTexts(FIND_SLICE_MS)) {
+  // A long preview's blocks are read and counted in idle tasks: walking its tens of thousands of
+  // blocks takes tens of milliseconds even when all are read.
+  if (previewWindowed()) {
     readPreviewTextsLater();
     return;
   }
   findUi.previewQuery = query;
   findManyUi.centreWhenRead = false;
-  countPreviewUnits(query);
-  if (manyOccurrences()) markNearView();
-  else markAllPreviewUnits();
-  showPreviewActive(findUi.index >= 0 ? previewHitFor(findUi.index) : null);
+  countPreviewUnits(query, false);
+  markPreviewQuery();
 }
 
-// The texts of a long preview's blocks are all read: the query's marks come, and an occurrence
-// chosen meanwhile is shown in the preview as it would have been at once.
+function markPreviewQuery() {
+  if (manyOccurrences()) markNearView();
+  else markAllPreviewUnits();
+  showChosenLook();
+}
+
+// The chosen occurrence's look among the preview's marks. A block that a long preview has not
+// put in is not brought in for it: it takes the look when it comes in.
+function showChosenLook() {
+  const ordinal = findUi.index >= 0 ? previewOrdinalFor(findUi.index) : -1;
+  if (!previewMarkNotIn(ordinal)) {
+    showPreviewActive(ordinal < 0 ? null : previewMarkAt(ordinal));
+    return;
+  }
+  showPreviewActive(null);
+  findManyUi.activeOrdinal = ordinal;
+}
+
+// The texts of a long preview's blocks are all read: the query is counted in them in a task of
+// its own, and its marks near the view come in a later one (a block replaced meanwhile is read
+// first).
 function previewTextsCameIn() {
+  findManyUi.readTimer = 0;
+  const query = findQuery();
+  if (findUi.bar.hidden || !query || findUi.previewQuery === query || findUi.pendingMarks) {
+    findManyUi.centreWhenRead = false;
+    return;
+  }
+  if (!countPreviewUnits(query, true)) {
+    readPreviewTextsLater();
+    return;
+  }
+  findUi.previewQuery = query;
+  findManyUi.readTimer = setTimeout(groupCountedPreview, 0);
+}
+
+// Which occurrences the preview does not show is worked out in a task of its own too: a pass
+// over the whole text.
+function groupCountedPreview() {
+  findManyUi.readTimer = 0;
+  if (findUi.bar.hidden || findUi.previewQuery !== findQuery()) return;
+  if (previewHitCount() !== findUi.matches.length) occurrencesHiddenInPreview();
+  findManyUi.readTimer = setTimeout(markCountedPreview, 0);
+}
+
+// An occurrence chosen meanwhile is shown in the preview as it would have been at once.
+function markCountedPreview() {
+  findManyUi.readTimer = 0;
   const centre = findManyUi.centreWhenRead;
   findManyUi.centreWhenRead = false;
-  if (findUi.bar.hidden || !findQuery() || findUi.previewQuery === findQuery() || findUi.pendingMarks) return;
-  findUi.buildingMarks = true;
-  try {
-    highlightPreview();
-  } finally {
-    findUi.buildingMarks = false;
-  }
-  if (centre && findUi.previewActive) {
+  if (findUi.bar.hidden || findUi.previewQuery !== findQuery()) return;
+  markPreviewQuery();
+  if (!centre) return;
+  // One chosen meanwhile is brought into view; one in a block not in, in a task of its own.
+  if (findUi.previewActive) {
     centerInPreview(findUi.previewActive);
     notePlacedScroll(previewScrollBox(), previewScrollBox().scrollTop, false);
+  } else if (findManyUi.activeOrdinal >= 0) {
+    findUi.previewFollow = setTimeout(showChosenInPreview, 0);
   }
 }
 

@@ -24,14 +24,13 @@ const findManyUi = {
   // Whether the layer is out of sight, its blocks leaving it in idle tasks (the find was cleared).
   layerOff: false,
   // The preview's blocks: every top-level element that holds find marks (element → { query,
-  // marks }); the current query's blocks with occurrences, { node, lo, hi, marks } with `marks`
-  // null until marked, how many are not marked yet and their total of occurrences; the
-  // elements that still hold an earlier query's marks, in document order.
+  // marks }); the current query's blocks with occurrences, { node, k, index, lo, hi, marks }
+  // with `marks` null until marked, how many are not marked yet and their total of
+  // occurrences; the elements that still hold an earlier query's marks, in document order.
   held: new Map(),
   units: [],
-  // Each unit by its block's element; the ordinal of the preview's mark last asked for, and of
-  // the one shown as chosen (-1: none), which a block coming in again shows again.
-  unitOf: new Map(),
+  // The ordinal of the preview's mark last asked for, and of the one shown as chosen (-1:
+  // none), which a block coming in again shows again. (A block's unit is kept with its texts.)
   lastOrdinal: -1,
   activeOrdinal: -1,
   unitsLeft: 0,

@@ -46,24 +46,10 @@ function readStubTexts(k) {
 
 // Reading the texts of a long preview's blocks takes over a second at 10 MB (56,000 blocks, most
 // parsed from their HTML), and counting a frequent query in all of them a tenth of one. Both are
-// done in short idle tasks, the reading from when the find bar opens; the preview's marks for a
-// query wait until they are done, the count and the editor's marks do not. A render meanwhile
-// only adds blocks to read.
-function previewTextsRead() {
-  if (!previewWindowed()) return true;
-  const needle = previewNeedle();
-  const kids = findUi.preview.children;
-  let k = findManyUi.readFrom;
-  while (k < kids.length && blockTextsReady(kids[k], needle)) k++;
-  if (k < kids.length) {
-    findManyUi.readFrom = k;
-    return false;
-  }
-  // The blocks before the mark may have been replaced since: a last pass over all of them.
-  for (k = 0; k < kids.length && blockTextsReady(kids[k], needle); k++);
-  findManyUi.readFrom = k;
-  return k === kids.length;
-}
+// done in short idle tasks, the reading from when the find bar opens, and then the query's count
+// over all blocks in one task and its marks near the view in a later one (42-find-marks.js); the
+// preview's marks for a query wait until they are done, the count and the editor's marks do
+// not. A render meanwhile only adds blocks to read.
 
 // The folded query the preview is counted for ('' before there is one).
 function previewNeedle() {
@@ -75,13 +61,11 @@ function previewNeedle() {
   return needle;
 }
 
-function blockTextsReady(block, needle) {
-  const texts = findManyUi.texts.get(block);
-  return texts !== undefined && (!needle || texts.needle === needle);
-}
-
+// Reading goes on from where it stopped; a count or marking due meanwhile is for an earlier
+// query or preview, and comes again after it.
 function readPreviewTextsLater() {
-  if (!findManyUi.readTimer) findManyUi.readTimer = setTimeout(readPreviewTextsSlice, 0);
+  clearTimeout(findManyUi.readTimer);
+  findManyUi.readTimer = setTimeout(readPreviewTextsSlice, 0);
 }
 
 function stopReadingPreviewTexts() {
@@ -90,9 +74,9 @@ function stopReadingPreviewTexts() {
   findManyUi.centreWhenRead = false;
 }
 
-// Reads blocks' texts, and counts the query in them, for about `ms`; whether all are done then.
+// Reads blocks' texts, and counts the query in them, for about `ms`; whether it reached the
+// last block then.
 function readPreviewTexts(ms) {
-  if (!previewWindowed()) return true;
   const deadline = performance.now() + ms;
   const needle = previewNeedle();
   const kids = findUi.preview.children;
@@ -103,12 +87,13 @@ function readPreviewTexts(ms) {
     k++;
   }
   findManyUi.readFrom = k;
-  return previewTextsRead();
+  return k === kids.length;
 }
 
 function readPreviewTextsSlice() {
   findManyUi.readTimer = 0;
-  if (readPreviewTexts(FIND_SLICE_MS)) previewTextsCameIn();
+  if (!previewWindowed()) return;
+  if (readPreviewTexts(FIND_SLICE_MS)) findManyUi.readTimer = setTimeout(previewTextsCameIn, 0);
   else readPreviewTextsLater();
 }
 
@@ -125,28 +110,39 @@ function countInPreviewBlock(block, k, needle) {
 
 // Counts the query's occurrences in each top-level block of the preview; a block already
 // marked for this query keeps its marks, and those marked for another wait to be taken out.
-function countPreviewUnits(query) {
+// With `readOnly`, a block not read and counted yet stops it (reading goes on from there) and
+// it gives false.
+function countPreviewUnits(query, readOnly) {
   const needle = foldCase(query);
   const held = new Map();
   const units = [];
-  const unitOf = new Map();
   const old = [];
   let total = 0;
   const kids = findUi.preview.children;
   for (let k = 0; k < kids.length; k++) {
     const node = kids[k];
-    const entry = findManyUi.held.get(node);
+    const entry = findManyUi.held.size ? findManyUi.held.get(node) : undefined;
     if (entry) held.set(node, entry);
     const kept = entry && entry.query === query;
+    let texts = findManyUi.texts.get(node);
+    if (!kept && !(texts && texts.needle === needle)) {
+      if (readOnly) {
+        previewNeedle();
+        findManyUi.readFrom = k;
+        return false;
+      }
+      countInPreviewBlock(node, k, needle);
+      texts = findManyUi.texts.get(node);
+    }
     if (entry && !kept) old.push(node);
-    const n = kept ? entry.marks.length : countInPreviewBlock(node, k, needle);
+    const n = kept ? entry.marks.length : texts.count;
     if (n) {
-      units.push({ node, k, lo: total, hi: total + n, marks: kept ? entry.marks : null });
-      unitOf.set(node, units[units.length - 1]);
+      const unit = { node, k, index: units.length, lo: total, hi: total + n, marks: kept ? entry.marks : null };
+      units.push(unit);
+      (texts || previewBlockTexts(node, k)).unit = unit;
     }
     total += n;
   }
-  findManyUi.unitOf = unitOf;
   // Blocks no longer in the preview went with their marks.
   findManyUi.held = held;
   findManyUi.units = units;
@@ -155,6 +151,7 @@ function countPreviewUnits(query) {
   findManyUi.nextUnit = 0;
   retireOldMarks(old);
   if (!findManyUi.unitsLeft) findUi.previewHits = units.flatMap((u) => u.marks);
+  return true;
 }
 
 // The preview's marks belong to no query shown now.
@@ -250,6 +247,12 @@ function previewMarkAt(ordinal) {
   return unit.marks ? unit.marks[ordinal - unit.lo] || null : null;
 }
 
+// Whether the block of the preview's `ordinal`-th mark is one a long preview has not put in.
+function previewMarkNotIn(ordinal) {
+  if (ordinal < 0 || ordinal >= findManyUi.previewTotal) return false;
+  return isPreviewStub(itemHolding(findManyUi.units, ordinal).node);
+}
+
 // A block of a long preview went out of the DOM or came in: `old` gave way to `now`, the same
 // block. Its text stays known; its marks went with `old`, and `now`, when real, gets them (with
 // the chosen occurrence's look, when it lies there).
@@ -257,10 +260,8 @@ function previewBlockSwapped(old, now) {
   const texts = findManyUi.texts.get(old);
   if (texts) findManyUi.texts.set(now, texts);
   findManyUi.held.delete(old);
-  const unit = findManyUi.unitOf.get(old);
-  if (!unit) return;
-  findManyUi.unitOf.delete(old);
-  findManyUi.unitOf.set(now, unit);
+  const unit = texts && texts.unit;
+  if (!unit || unit.node !== old || findManyUi.units[unit.index] !== unit) return;
   unit.node = now;
   if (unit.marks) {
     unit.marks = null;
@@ -277,7 +278,6 @@ function previewBlockSwapped(old, now) {
 
 function forgetPreviewUnits() {
   findManyUi.units = [];
-  findManyUi.unitOf = new Map();
   findManyUi.unitsLeft = 0;
   findManyUi.previewTotal = 0;
   findManyUi.nextUnit = 0;

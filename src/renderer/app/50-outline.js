@@ -71,6 +71,7 @@ function updateOutline() {
     outlineUi.headings = [];
     outlineItems = outlineUi.places.map((place) => place.item);
   } else {
+    forgetWindowHeadings();
     outlineUi.places = [];
     outlineUi.headings = Array.from(outlineUi.preview.querySelectorAll(HEADING_SELECTOR));
     outlineItems = outlineUi.headings.map(headingItem);

@@ -86,10 +86,12 @@ async function launchFileOpened() {
   const gaveUp = loaded.then(() => new Promise((resolve) => setTimeout(() => resolve(false), LAUNCH_FILE_GRACE_MS)));
   const arrived = await Promise.race([signals.arrived.then(() => true), gaveUp]);
   if (arrived) await signals.opened;
+  // Never announced (a reload): the text read ahead would be stale for a later launch's file.
+  else launchFileReadAhead(null);
 }
 
 async function showFirstDocument() {
-  holdFirstScreen(api.launchFileComing);
+  holdFirstScreen(api.launchFileComing, true);
   await launchFileOpened();
   holdFirstScreen(false);
   await firstScreenReleased();
@@ -124,6 +126,7 @@ async function showFirstDocument() {
 async function boot() {
   // Without the host's API the bridge has already said so; the page shows only its markup.
   if (typeof api === 'undefined') return;
+  readLaunchFileAhead();
   setUpComponents();
   await bootStep('theme', () => {
     setTheme(storedChoice(SETTING_KEYS.theme, THEMES, systemTheme()));

@@ -78,7 +78,8 @@ void read_clipboard_text_command(Invocation& inv) {
   clipboard->read_text([taken](std::optional<std::string> text) {
     std::string found = text.value_or("");
     found.resize(std::min(found.size(), found.find('\0')));
-    answer_command(*taken, Answer::value_of(valid_utf8(found)));
+    // A pasted text may be a whole document: it travels beside the answer's JSON.
+    answer_command(*taken, Answer::value_with_texts(Payload{nullptr, {LongText{{""}, valid_utf8(found)}}}));
   });
 }
 

@@ -33,16 +33,17 @@ class TextBuilder {
       append_json_string(text_, valid_utf8(*value));
     }
   }
-  // The text goes beside the JSON, which holds its place (see LongText).
+  // The text goes beside the JSON, which holds its place (see long_texts.hpp).
   void add_beside(const char* key, std::optional<std::string>& value, bool known_valid) {
     if (!value) return;
     open(key);
-    long_text_ = LongText{key, text_.size(), known_valid ? std::move(*value) : valid_text(std::move(*value))};
+    long_texts_.push_back(
+        LongText{{member_place(key)}, known_valid ? std::move(*value) : valid_text(std::move(*value))});
     text_ += "null";
   }
   Answer take() {
     text_ += '}';
-    return Answer::written_value(std::move(text_), std::move(long_text_));
+    return Answer::written_value(std::move(text_), std::move(long_texts_));
   }
 
  private:
@@ -52,7 +53,7 @@ class TextBuilder {
     text_ += "\":";
   }
   std::string text_;
-  std::optional<LongText> long_text_;
+  LongTexts long_texts_;
 };
 
 // The record's JSON object, its fields added in order, an unset one left out.

@@ -54,8 +54,14 @@ bool launch_file_coming(const WindowRef& window, const std::vector<std::string>&
   return window.label == "main" && !launch_file_flag.complete() && first_file_argument(args) != nullptr;
 }
 
+Json launch_file_facts_for(const WindowRef& window, const std::vector<std::string>& args) {
+  if (!launch_file_coming(window, args)) return {{"launchFile", false}};
+  // The path as it will be announced, so that the page can read the file while it starts.
+  return {{"launchFile", true}, {"launchPath", valid_utf8(*first_file_argument(args))}};
+}
+
 Json launch_file_facts(const App&, const WindowRef& window) {
-  return {{"launchFile", launch_file_coming(window, command_line_arguments())}};
+  return launch_file_facts_for(window, command_line_arguments());
 }
 
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::string& cwd) {

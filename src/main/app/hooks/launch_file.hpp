@@ -23,7 +23,9 @@ void open_launch_file(App& app, const std::vector<std::string>& args);
 // Whether the page of `window` will be sent a start-up file, so that it shows that file
 // as its first document instead of the welcome text.
 bool launch_file_coming(const WindowRef& window, const std::vector<std::string>& args);
-// The start-up facts of a window's page: {"launchFile": launch_file_coming(...)}.
+// The start-up facts of a window's page: {"launchFile": launch_file_coming(...)}, and when true
+// "launchPath", the path the announcement will carry; `launch_file_facts` from this process's arguments.
+Json launch_file_facts_for(const WindowRef& window, const std::vector<std::string>& args);
 Json launch_file_facts(const App& app, const WindowRef& window);
 
 // A later launch: focus window "main" and announce its first argument when it is a

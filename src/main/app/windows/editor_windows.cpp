@@ -14,7 +14,7 @@ namespace norvane {
 class EditorWindowPages {
  public:
   std::set<std::string> loaded;
-  std::map<std::string, Json> held;
+  std::map<std::string, Payload> held;  // a document's text beside its JSON, as it will travel
 };
 
 namespace {
@@ -31,9 +31,9 @@ void deliver_held_document(App& app, const std::string& label) {
   EditorWindowPages& p = pages(app);
   const auto it = p.held.find(label);
   if (it == p.held.end() || !page_ready_for(app, label, kAdoptDocEvent)) return;
-  const Json document = std::move(it->second);
+  Payload document = std::move(it->second);
   p.held.erase(it);
-  emit_event_to(app, label, kAdoptDocEvent, document);
+  emit_payload_to(app, label, kAdoptDocEvent, std::move(document));
 }
 
 void page_may_be_ready(App& app, const std::string& label) {
@@ -50,7 +50,7 @@ std::string next_window_label(const std::vector<std::string>& open_labels) {
   }
 }
 
-Result<std::string> create_editor_window(App& app, std::optional<Json> document) {
+Result<std::string> create_editor_window(App& app, std::optional<Payload> document) {
   WindowSpec spec = main_window_spec();
   spec.label = next_window_label(window_labels(app));
   const auto created = create_window(app, spec);

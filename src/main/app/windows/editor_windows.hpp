@@ -17,7 +17,7 @@ std::string next_window_label(const std::vector<std::string>& open_labels);
 
 // Opens one more editor window with the settings of window "main". A given
 // document reaches that window's page alone, once, when the page can take it.
-Result<std::string> create_editor_window(App& app, std::optional<Json> document);
+Result<std::string> create_editor_window(App& app, std::optional<Payload> document);
 
 // True while the window holds a document that its page has not received yet.
 bool holds_undelivered_document(App& app, const std::string& label);

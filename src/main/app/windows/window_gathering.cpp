@@ -16,7 +16,7 @@ class WindowGatherings {
     std::string requester;
     std::set<std::string> waiting;  // windows of the snapshot that have not answered
     std::set<std::string> asked;    // of those, the ones whose current page was asked
-    Json answers = Json::array();
+    Payload answers{Json::array(), {}};  // the documents' texts beside, as they came
   };
   std::map<std::string, Gathering> running;
   unsigned long long next_id = 1;
@@ -45,9 +45,9 @@ void finish_if_complete(App& app, const std::string& id) {
   const auto it = running.find(id);
   if (it == running.end() || !it->second.waiting.empty()) return;
   Invocation inv = std::move(it->second.inv);
-  Json answers = std::move(it->second.answers);
+  Payload answers = std::move(it->second.answers);
   running.erase(it);
-  answer_command(inv, Answer::value_of(std::move(answers)));
+  answer_command(inv, Answer::value_with_texts(std::move(answers)));
 }
 
 void give_up(App& app, const std::string& id) {
@@ -82,7 +82,7 @@ void report_documents_command(Invocation& inv) {
   App& app = command_arg_app(inv);
   const WindowRef window = command_arg_window(inv);
   const std::string id = command_arg_string(inv, "gathering");
-  std::vector<Json> docs = command_arg_json_list(inv, "docs");
+  Payload docs = take_command_arg_list(inv, "docs");
   auto& running = gatherings(app).running;
   const auto it = running.find(id);
   if (it == running.end()) {
@@ -93,7 +93,9 @@ void report_documents_command(Invocation& inv) {
   // A second answer of the same window (a reload asked it again) adds nothing.
   if (g.waiting.erase(window.label)) {
     g.asked.erase(window.label);
-    g.answers.push_back({{"label", window.label}, {"docs", Json(std::move(docs))}});
+    Payload answer{Json{{"label", window.label}}, {}};
+    put_member(answer, "docs", std::move(docs));
+    push_element(g.answers, std::move(answer));
   }
   answer_command(inv, Answer::value_of(nullptr));
   finish_if_complete(app, id);

@@ -10,6 +10,7 @@
 #include "framework/page_message.hpp"
 #include "framework/shell.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace norvane::gtk {
@@ -117,18 +118,55 @@ bool GtkPlatform::set_title(const std::string& label, const std::string& title) 
   return true;
 }
 
-bool GtkPlatform::deliver_event(const std::string& label, const std::string& name,
-                                const std::string& payload_json) {
+namespace {
+
+using SharedTexts = std::shared_ptr<const LongTexts>;
+
+// A GVariant string that reads the text in place, keeping the texts alive as long as it lives.
+GVariant* text_variant(const std::string& text, const SharedTexts& texts) {
+  GBytes* bytes = g_bytes_new_with_free_func(
+      text.c_str(), text.size() + 1, [](gpointer kept) { delete static_cast<SharedTexts*>(kept); },
+      new SharedTexts(texts));
+  GVariant* value = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  return value;
+}
+
+// A GVariant string ends at its first NUL: a text holding one travels inside the JSON.
+bool texts_hold_nul(const LongTexts& texts) {
+  return std::any_of(texts.begin(), texts.end(),
+                     [](const LongText& t) { return t.text.find('\0') != std::string::npos; });
+}
+
+}  // namespace
+
+bool GtkPlatform::deliver_event(const std::string& label, const std::string& name, const std::string& payload_json,
+                                const SharedTexts& texts) {
   WebKitWebView* view = view_of(label);
   if (!view) return false;
-  // Name and payload travel as values, never pasted into the script's source.
+  // Name, payload and texts travel as values, never pasted into the script's source; the
+  // texts as arguments of their own (t0, t1, …), beside the JSON, which names their places.
+  const bool beside = !texts->empty() && !texts_hold_nul(*texts);
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "n", "s", valid_utf8(name).c_str());
-  g_variant_dict_insert(&args, "p", "s", valid_utf8(payload_json).c_str());
-  webkit_web_view_call_async_javascript_function(
-      view, "if (window.__norvaneDeliver) window.__norvaneDeliver(n, p);", -1,
-      g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+  std::string call = "if (window.__norvaneDeliver) window.__norvaneDeliver(n, p";
+  if (beside) {
+    g_variant_dict_insert(&args, "p", "s", valid_utf8(payload_json).c_str());
+    g_variant_dict_insert(&args, "l", "s", places_json(*texts).c_str());
+    call += ", l, [";
+    for (std::size_t i = 0; i < texts->size(); ++i) {
+      const std::string arg = "t" + std::to_string(i);
+      g_variant_dict_insert_value(&args, arg.c_str(), text_variant((*texts)[i].text, texts));
+      call += (i > 0 ? ", " : "") + arg;
+    }
+    call += "]";
+  } else {
+    g_variant_dict_insert(&args, "p", "s", valid_utf8(json_text_with_texts(payload_json, *texts)).c_str());
+  }
+  call += ");";
+  webkit_web_view_call_async_javascript_function(view, call.c_str(), -1, g_variant_dict_end(&args), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -35,8 +35,8 @@ class GtkPlatform final : public Platform {
   bool focus_window(const std::string& label) override;
   bool destroy_window(const std::string& label) override;
   bool set_title(const std::string& label, const std::string& title) override;
-  bool deliver_event(const std::string& label, const std::string& name,
-                     const std::string& payload_json) override;
+  bool deliver_event(const std::string& label, const std::string& name, const std::string& payload_json,
+                     const std::shared_ptr<const LongTexts>& texts) override;
   void post_to_main(std::function<void()> task) override;
   void post_delayed(unsigned delay_ms, std::function<void()> task) override;
   void run() override;

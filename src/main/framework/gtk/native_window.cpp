@@ -34,7 +34,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
         g_object_unref(pending->context);
         delete pending;
       },
-      std::move(message.long_text));
+      std::move(message.long_texts));
   return TRUE;
 }
 

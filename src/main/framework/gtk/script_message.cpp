@@ -43,26 +43,27 @@ PostedMessage read_posted_message(JSCValue* value) {
   PostedMessage message;
   if (jsc_value_is_string(value)) {
     message.text = string_of(value);
-  } else if (jsc_value_is_array(value) && length_of(value) == 2) {
-    auto text = string_at(value, 0);
-    auto long_text = string_at(value, 1);
-    if (text && long_text) {
-      message.text = std::move(*text);
-      message.long_text = std::move(*long_text);
+  } else if (jsc_value_is_array(value)) {
+    const int length = length_of(value);
+    auto text = length >= 2 ? string_at(value, 0) : std::nullopt;
+    for (int i = 1; text && i < length; ++i) {
+      auto long_text = string_at(value, static_cast<unsigned>(i));
+      if (!long_text) return PostedMessage{};
+      message.long_texts.push_back(std::move(*long_text));
     }
+    if (text) message.text = std::move(*text);
   }
   return message;
 }
 
 JSCValue* answer_value(JSCContext* context, Answer&& answer) {
-  std::optional<LongText> long_text;
-  const std::string envelope = answer_envelope(std::move(answer), long_text);
+  LongTexts long_texts;
+  const std::string envelope = answer_envelope(std::move(answer), long_texts);
   JSCValue* head = string_value(context, envelope);
-  if (!long_text) return head;
-  JSCValue* text = string_value(context, long_text->text);
+  if (long_texts.empty()) return head;
   GPtrArray* parts = g_ptr_array_new_with_free_func(g_object_unref);
   g_ptr_array_add(parts, head);
-  g_ptr_array_add(parts, text);
+  for (const LongText& t : long_texts) g_ptr_array_add(parts, string_value(context, t.text));
   JSCValue* pair = jsc_value_new_array_from_garray(context, parts);
   g_ptr_array_unref(parts);
   return pair;

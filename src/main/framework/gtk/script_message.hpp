@@ -1,7 +1,7 @@
 // The page's messages and the host's answers as JavaScript values. A message is its
-// JSON text, or the pair [JSON text, long text] where a document's text travels beside
-// the JSON (host_api.js); an answer with a long text goes back the same way. Neither
-// side then escapes, parses or copies the document as JSON.
+// JSON text, or the list [JSON text, long text…] where documents' texts travel beside
+// the JSON (host_api.js, long_texts.hpp); an answer with long texts goes back the same
+// way. Neither side then escapes, parses or copies a document as JSON.
 #pragma once
 
 #include "framework/invocation.hpp"
@@ -10,12 +10,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace norvane::gtk {
 
 struct PostedMessage {
   std::string text;  // empty when the value is neither form: the message is then malformed
-  std::optional<std::string> long_text;
+  std::vector<std::string> long_texts;
 };
 
 PostedMessage read_posted_message(JSCValue* value);

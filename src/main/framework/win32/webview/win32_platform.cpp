@@ -171,10 +171,11 @@ bool Win32Platform::post_json(const std::string& label, const std::string& json)
   return SUCCEEDED(w->view->PostWebMessageAsJson(wide(json).c_str()));
 }
 
-bool Win32Platform::deliver_event(const std::string& label, const std::string& name,
-                                  const std::string& payload_json) {
-  // Name and payload travel as a message, never pasted into script source.
-  return post_json(label, event_json(name, payload_json));
+bool Win32Platform::deliver_event(const std::string& label, const std::string& name, const std::string& payload_json,
+                                  const std::shared_ptr<const LongTexts>& texts) {
+  // Name and payload travel as a message, never pasted into script source; WebView2 carries
+  // JSON only, so long texts are written into their places.
+  return post_json(label, event_json(name, json_text_with_texts(payload_json, *texts)));
 }
 
 void Win32Platform::post_to_main(std::function<void()> task) {
