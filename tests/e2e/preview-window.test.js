@@ -23,8 +23,11 @@ const previewView = (program) => program.eval(`
 
 test('a long preview scrolled far by the wheel shows its blocks; find and the outline reach blocks not in the DOM', async (t) => {
   const { program, id } = await startEditing(t, 'long.md', longDocument(2500));
-  await program.eval("setMode('split'); return true");
-  // The editor went to its end (ctrl+End), and the preview with it.
+  await program.eval("setMode('split'); await previewSettled(); return true");
+  // The editor went to its end (ctrl+End), and the preview with it, also when the key came before
+  // the rest of the launch file's preview.
+  const atEnd = (box) => `(${box}).scrollTop + (${box}).clientHeight >= (${box}).scrollHeight - 2`;
+  await until('both panes at their ends', () => program.eval(`return ${atEnd('editorView')} && ${atEnd('previewScrollBox()')}`), 5000);
   await until('the blocks at the end in', async () => (await previewView(program)).allIn, 5000);
   let seen = await previewView(program);
   assert.ok(seen.blocks === 15000 && seen.inDom < 300 && seen.allIn, JSON.stringify(seen));

@@ -279,6 +279,20 @@ test('a launch file of some hundred kilobytes renders only its first screens bef
     assert.deepEqual(await compareWithWholeRender(page), exact);
     assert.equal(await page.evaluate(() => previewWindowed()), false);
 
+    // The editor sent to its end before the rest came in: the grown preview follows it there.
+    const ends = await page.evaluate(async (t) => {
+      holdFirstScreen(true, true);
+      setEditorText(t, '\n');
+      await firstScreenReleased();
+      editorView.scrollTop = editorView.scrollHeight;
+      await new Promise((r) => setTimeout(r, 50));
+      await previewSettled();
+      const box = previewScrollBox();
+      const at = (el) => el.scrollTop / Math.max(1, el.scrollHeight - el.clientHeight);
+      return { editor: at(editorView) > 0.99, preview: at(box) > 0.99 };
+    }, text);
+    assert.deepEqual(ends, { editor: true, preview: true });
+
     // An edit before the rest began: its own render replaces the load's.
     await page.evaluate((t) => {
       holdFirstScreen(true, true);

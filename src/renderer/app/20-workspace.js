@@ -221,6 +221,7 @@ function renderRestInSlices(job, text) {
     }
     later(() => {
       showRenderedBlocks(job, text);
+      followEditorAfterGrowth();
       later(afterRender);
     });
   };

@@ -113,6 +113,7 @@ function finishPreviewFill() {
 
 // The whole preview is in: what reads its headings and text catches up.
 function previewFilled() {
+  followEditorAfterGrowth();
   updateOutline();
   if (findQueryActive()) highlightPreview();
 }

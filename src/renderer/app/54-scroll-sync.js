@@ -73,6 +73,12 @@ function onPreviewScroll() {
   copyScrollPosition(previewScrollBox(), scrollSyncUi.editor);
 }
 
+// A preview that went in by parts was shorter than the document until its last part: the editor
+// may have moved on meanwhile (a key at launch, Ctrl+End), and the preview takes its place from it.
+function followEditorAfterGrowth() {
+  copyScrollPosition(scrollSyncUi.editor, previewScrollBox());
+}
+
 function copyScrollPosition(from, to) {
   const now = Date.now();
   if (isPlacedScroll(from, now)) return;
