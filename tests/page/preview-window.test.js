@@ -188,6 +188,40 @@ test('find counts every occurrence at once, marks the blocks that come in, and E
   });
 });
 
+// Blocks out of the DOM are read for find from their HTML without parsing it where that gives
+// the parser's text nodes exactly; blocks the parser would rearrange or change are parsed.
+test('block texts read from the HTML are the parsed block\'s text nodes, or the block is parsed', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const result = await page.evaluate((doc) => {
+      const parsedTexts = (html) => {
+        const parsed = document.createElement('template');
+        parsed.innerHTML = html;
+        return parsed.content.children.length === 1 ? textsUnder(parsed.content.children[0]) : null;
+      };
+      const compare = (html) => {
+        const texts = htmlTexts(html);
+        return { html, read: texts !== null, same: texts === null || JSON.stringify(texts) === JSON.stringify(parsedTexts(html)) };
+      };
+      const usual = MD.renderBlocks(doc.split('\n'), 0).blocks.map(compare);
+      const odd = ['Ab &amp; <b>x</b>', 'a\r\nb\r\n\n```\nx\r\ny\n```', 'x\0y', 'lone \ud800 half',
+        '[out [in](https://a.example/) tail](https://b.example/)', '*a **b* c**', '<p>raw</p> &copy; &#65;',
+        '| A | B |\n|---|---|\n| `<td>` | x |', '1. a\n   - b\n\n     c', '![a"b>c](x "t>")'].map((md) => MD.render(md).split('\n\n'));
+      const made = [
+        '<p>a<div>b</div></p>', '<p>a<a href="x">b<a href="y">c</a>d</a>e</p>', '<table>x<tr><td>y</td></tr></table>',
+        '<div><li>b</li></div>', '<pre>\nx</pre>', '<p>a &nbsp; b</p>', '<p>a</p><p>b</p>', '<p>a<b>c</b></p>',
+        '<div><tr><td>x</td></tr></div>', '<p>x</em></p>',
+      ].map(compare);
+      return { usual, odd: odd.flat().map(compare), made };
+    }, longDocument(40) + '\n\n- [x] done **bold** ~~gone~~ <tag> & "q" \'s\'\n\n#### T ![i](p.png) https://a.example/x?y=1&z=2\n\n---\n\n> a\n>\n> - b\n\n| A | B |\n|:-|-:|\n| a < b | `c` |');
+    // The renderer's usual blocks are all read straight from their HTML, each as parsed.
+    assert.deepEqual(result.usual.filter((r) => !r.read || !r.same), []);
+    // Whatever its kind, a block read from its HTML reads as parsed.
+    assert.deepEqual(result.odd.filter((r) => !r.same), []);
+    // Made-up HTML the parser rearranges is never read straight.
+    assert.deepEqual(result.made.filter((r) => r.read), []);
+  });
+});
+
 test('a query changed and the preview edited while its blocks are read: the marks and the count are the last query\'s', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     await loadDoc(page, longDocument());

@@ -29,18 +29,35 @@ function textsUnder(root) {
   return texts;
 }
 
-// A block of a long preview that is not in the DOM (21-preview-window.js) is read from its HTML,
-// parsed apart from the page with the placeholders that follow it.
+// A block of a long preview that is not in the DOM (21-preview-window.js) is read from its HTML
+// with the placeholders that follow it: straight from the HTML where it is the renderer's usual
+// kind, else parsed apart from the page.
 const STUB_TEXTS_RUN = 200;
 
 function readStubTexts(k) {
   const kids = findUi.preview.children;
   let end = k;
   while (end < kids.length && end - k < STUB_TEXTS_RUN && isPreviewStub(kids[end]) && !findManyUi.texts.has(kids[end])) end++;
-  const parsed = document.createElement('template');
-  parsed.innerHTML = previewShown.blocks.slice(k, end).join('\n');
-  const blocks = parsed.content.children;
-  for (let j = k; j < end; j++) findManyUi.texts.set(kids[j], textsUnder(blocks[j - k]));
+  const htmls = previewShown.blocks.slice(k, end);
+  const unread = [];
+  const read = [];
+  const lists = [];
+  for (let j = k; j < end; j++) {
+    const texts = htmlTexts(htmls[j - k]);
+    if (texts) {
+      read.push(j);
+      lists.push(texts);
+    } else {
+      unread.push(j);
+    }
+  }
+  ownTextLists(lists).forEach((texts, b) => findManyUi.texts.set(kids[read[b]], texts));
+  if (unread.length) {
+    const parsed = document.createElement('template');
+    parsed.innerHTML = unread.map((j) => htmls[j - k]).join('\n');
+    const blocks = parsed.content.children;
+    unread.forEach((j, b) => findManyUi.texts.set(kids[j], textsUnder(blocks[b])));
+  }
   return findManyUi.texts.get(kids[k]);
 }
 
