@@ -6,9 +6,9 @@
 // on the lines from its first line to the line after the next block's first line (what lets an
 // edit render only the blocks around it, 21-preview-source.js), so rendering those lines again
 // gives it exactly, at ~10 µs a block. Blocks that hold headings stay texts (the outline reads
-// them at every render, and an edit above moves their line numbers), and so do very long ones. A list answers `length`,
-// `at(k)`, `slice(from, to)` and `join(separator)` as an array of the blocks' texts would, so
-// whatever only reads blocks takes either.
+// them at every render, and an edit above moves their line numbers), and so do very long ones.
+// A list answers `length`, `at(k)`, `slice(from, to)` and `join(separator)` as an array of the
+// blocks' texts would, so whatever only reads blocks takes either.
 const COMPACT_KEEP_CHARS = 65536; // a block this long stays a text
 const BLOCK_KINDS = ['']; // first tag names, by the code a list keeps per block
 const BLOCK_KIND_CODES = new Map([['', 0]]);
