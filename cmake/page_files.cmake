@@ -23,7 +23,10 @@ function(assemble_page_file out library pattern)
     COMMENT "Assembling ${out}"
     VERBATIM)
 endfunction()
-assemble_page_file(${GEN}/app.js ${CODEMIRROR_DIR}/codemirror.js ${RENDERER}/app/*.js)
+# The script library is wrapped so that it is evaluated on first use (library-wrap/before.js).
+assemble_page_file(${GEN}/app.js
+  "${RENDERER}/library-wrap/before.js;${CODEMIRROR_DIR}/codemirror.js;${RENDERER}/library-wrap/after.js"
+  ${RENDERER}/app/*.js)
 assemble_page_file(${GEN}/style.css ${CODEMIRROR_DIR}/codemirror.css ${RENDERER}/style/*.css)
 
 set(PAGE_FILES

@@ -57,14 +57,16 @@ test('the host foundation', async (t) => {
     assert.deepEqual(result.scripts, ['markdown.js', 'host-bridge.js', 'app.js']);
   });
 
-  await t.test('the served page files are the source files, the assembled ones joined in name order after the editor library', async () => {
+  await t.test('the served page files are the source files, the assembled ones joined in name order after the editor library (its script wrapped)', async () => {
     const served = await program.eval(`
       const out = {};
       for (const f of ['index.html', 'markdown.js', 'host-bridge.js', 'app.js', 'style.css']) out[f] = await (await fetch(f)).text();
       return out;`);
     const renderer = path.join(__dirname, '../../src/renderer');
     const library = process.env.CODEMIRROR_DIR || '/usr/share/javascript/codemirror/lib';
-    const joined = (dir, ext) => [path.join(library, `codemirror${ext}`), ...fs.readdirSync(path.join(renderer, dir))
+    const wrapped = (file, ext) => (ext === '.js'
+      ? [path.join(renderer, 'library-wrap/before.js'), file, path.join(renderer, 'library-wrap/after.js')] : [file]);
+    const joined = (dir, ext) => [...wrapped(path.join(library, `codemirror${ext}`), ext), ...fs.readdirSync(path.join(renderer, dir))
       .filter((n) => n.endsWith(ext)).sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b))).map((n) => path.join(renderer, dir, n))]
       .map((file) => fs.readFileSync(file, 'utf8')).join('\n');
     for (const f of ['index.html', 'markdown.js', 'host-bridge.js']) {

@@ -341,8 +341,10 @@ test('a start-up file for the long-document editor: its copy stands in, the view
     const note = () => {
       if (typeof editorView === 'object' && editorView.value.length > 0) {
         const copy = document.getElementById('editor-first-screen');
+        // The editor library is evaluated on its first use: a getter stands in for it until then.
+        const library = !Object.getOwnPropertyDescriptor(window, 'CodeMirror').get;
         window.__frames.push({ made: Boolean(editorView.made), viewText: editorView.made ? editorView.made.getValue().length : 0,
-          copy: Boolean(copy && !copy.hidden), blocks: previewEl.childElementCount });
+          copy: Boolean(copy && !copy.hidden), blocks: previewEl.childElementCount, library });
       }
       requestAnimationFrame(note);
     };
@@ -367,7 +369,7 @@ test('a start-up file for the long-document editor: its copy stands in, the view
       caret: [editorView.selectionStart, editorView.selectionEnd], copyHidden: document.getElementById('editor-first-screen').hidden,
       viewShown: getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
     }));
-    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true, blocks: blocks[0] });
+    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true, blocks: blocks[0], library: false });
     assert.deepEqual(seen, { ...seen, large: true, same: true, caret: [0, 0], copyHidden: true, viewShown: true });
     assert.equal(await page.evaluate(() => editorView.value), text);
   });

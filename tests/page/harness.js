@@ -36,7 +36,12 @@ function assemble(dir, extension) {
   const names = fs.readdirSync(dir)
     .filter((name) => name.endsWith(extension))
     .sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b)));
-  const files = [path.join(CODEMIRROR_DIR, `codemirror${extension}`), ...names.map((name) => path.join(dir, name))];
+  const library = path.join(CODEMIRROR_DIR, `codemirror${extension}`);
+  // The script library is wrapped so that it is evaluated on first use.
+  const wrapped = extension === '.js'
+    ? [path.join(RENDERER_DIR, 'library-wrap/before.js'), library, path.join(RENDERER_DIR, 'library-wrap/after.js')]
+    : [library];
+  const files = [...wrapped, ...names.map((name) => path.join(dir, name))];
   return files.map((file) => fs.readFileSync(file, 'utf8')).join('\n');
 }
 

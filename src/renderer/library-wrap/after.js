@@ -1,0 +1,4 @@
+    }).call(window);
+    return window.CodeMirror;
+  },
+});
