@@ -99,11 +99,12 @@ async function chooseByLocation(title, text) {
   await sleep(SETTLE_MS);
   xdotool('type', '--delay', 20, text);
   await sleep(SETTLE_MS);
-  xdotool('key', 'Return');
-  // The location's completion list may have opened after the typing settled: it takes the
-  // first Return to close itself, and the dialog is still there for a second one.
-  await sleep(SETTLE_MS);
-  if (windowsTitled(title).length) xdotool('key', 'Return');
+  // The location's completion list may open after the typing settled, even after a first
+  // Return: each time it takes a Return to close itself, and the dialog is still there for another.
+  for (let tries = 0; tries < 5 && windowsTitled(title).length; tries++) {
+    xdotool('key', 'Return');
+    await sleep(SETTLE_MS);
+  }
 }
 
 // A folder with every kind of entry the listing treats apart. The chooser's
