@@ -95,10 +95,7 @@ function appendPreviewParts(chars, deadline) {
     let to = from;
     let size = 0;
     while (to < blocks.length && size < Math.min(FILL_SLICE_CHARS, left)) size += blocks[to++].length;
-    const part = document.createElement('template');
-    part.innerHTML = (from > 0 ? '\n' : '') + blocks.slice(from, to).join('\n');
-    splitLongCode(part.content);
-    previewEl.appendChild(part.content);
+    previewEl.appendChild(previewFragment((from > 0 ? '\n' : '') + blocks.slice(from, to).join('\n')));
     for (let k = from; k < to; k++) previewShown.blocks.push(blocks[k]);
     previewFill.next = to;
     left -= size;

@@ -10,6 +10,14 @@ const LONG_CODE_CHARS = 100000;
 const CODE_PART_LINES = 200;
 const CODE_PART_CLASS = 'code-part';
 
+// The preview's blocks in `html` parsed apart from the page, their long code blocks split.
+function previewFragment(html) {
+  const parsed = document.createElement('template');
+  parsed.innerHTML = html;
+  splitLongCode(parsed.content);
+  return parsed.content;
+}
+
 // Splits every long code block among the top-level blocks in `root` (as parsed, before it is laid out).
 function splitLongCode(root) {
   for (const code of root.querySelectorAll('.code-wrap > pre > code')) {

@@ -117,12 +117,7 @@ function showPreviewBlocks(blocks, htmlLength, change) {
   const text = middle === ''
     ? (p > 0 && s > 0 ? '\n' : '')
     : (p > 0 ? '\n' : '') + middle + (s > 0 ? '\n' : '');
-  if (text !== '') {
-    const parsed = document.createElement('template');
-    parsed.innerHTML = text;
-    splitLongCode(parsed.content);
-    previewEl.insertBefore(parsed.content, before);
-  }
+  if (text !== '') previewEl.insertBefore(previewFragment(text), before);
   previewShown.blocks = blocks;
   previewShown.edges = blocks.length ? [previewEl.firstElementChild, previewEl.lastElementChild] : null;
 }

@@ -182,10 +182,7 @@ function mendBlockGap(k) {
 }
 
 function realBlocksFragment(from, to) {
-  const parsed = document.createElement('template');
-  parsed.innerHTML = previewShown.blocks.slice(from, to).join('\n');
-  splitLongCode(parsed.content);
-  return parsed.content;
+  return previewFragment(previewShown.blocks.slice(from, to).join('\n'));
 }
 
 // Parsed rather than made one by one: the parser's elements share one copy of their attribute,
