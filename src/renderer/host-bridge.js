@@ -205,6 +205,15 @@
 
   // ---------- The page API object ----------
 
+  // A record of the file the announcement will carry, as the read command answers it.
+  function launchRecordOf(startup) {
+    if (!startup || startup.launchFile !== true || typeof startup.launchPath !== 'string') return null;
+    const record = startup.launchRecord;
+    if (!record || typeof record !== 'object' || record.ok !== true || record.path !== startup.launchPath ||
+        typeof record.text !== 'string') return null;
+    return record;
+  }
+
   const api = {
     open: () => invoke('open_file_dialog', {}),
     openPath: (path) => invoke('read_text_file', { path }),
@@ -244,6 +253,8 @@
     // The path that announcement will carry (or null), for reading the file ahead.
     launchFilePath: hostApi.startup && hostApi.startup.launchFile === true && typeof hostApi.startup.launchPath === 'string'
       ? hostApi.startup.launchPath : null,
+    // The record the host read for that file while the page started (a small file), or null.
+    launchFileRecord: launchRecordOf(hostApi.startup),
     getOpenMode: readStoredOpenMode,
     setOpenMode: applyOpenMode,
     onExport(fn) { exportHandler = typeof fn === 'function' ? fn : null; },

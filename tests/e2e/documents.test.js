@@ -49,8 +49,9 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
   const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('notes.md')).length === 1 && windowsTitled(TITLE('notes.md')));
   assert.deepEqual(await documents(program), { path: file, text: '# 标题\n\n第一段\n', dirty: false, files: ['notes.md'], questions: [] });
   assert.equal(await program.eval("return document.querySelector('#preview h1').textContent"), '标题');
-  // The page knew at start-up that the file was coming, and which, and never showed the welcome text.
-  assert.deepEqual(await program.eval('return [hostApi.startup, state.tabs.some((t) => t.isWelcome)]'), [{ launchFile: true, launchPath: file }, false]);
+  // The page knew at start-up that the file was coming, which, and what it holds, and never showed the welcome text.
+  assert.deepEqual(await program.eval('return [hostApi.startup, state.tabs.some((t) => t.isWelcome)]'), [{ launchFile: true, launchPath: file,
+    launchRecord: { ok: true, path: file, name: 'notes.md', text: '# 标题\n\n第一段\n', eol: '\r\n' } }, false]);
 
   xdotool('windowfocus', '--sync', id);
   await clickOn(program, id, "() => document.getElementById('editor')");
@@ -67,6 +68,12 @@ test('a launch file with CR LF endings is edited, saved with its endings kept, a
   await until('the saved title', () => windowsTitled(TITLE('notes.md')).length === 1);
   assert.equal(fs.readFileSync(file, 'utf8'), '# 标题\r\n\r\n第一段\r\nmore text\r\n**bold**');
   assert.equal((await documents(program)).dirty, false);
+});
+
+test('a launch file whose text could end a script literal reaches the editor as it is', async (t) => {
+  const text = '# a\u2028b\u2029c\n</script><!-- */ "\\" \'`${x}` \0 \ud83d\ude00\n';
+  const { program } = await startEditing(t, 'awkward.md', text);
+  assert.deepEqual(await program.eval('return [hostApi.startup.launchRecord.text, editorView.value, state.tabs.length]'), [text, text, 1]);
 });
 
 test('a file that starts with a byte-order mark keeps it when an edit is saved', async (t) => {

@@ -72,9 +72,16 @@ TEST_F(HooksTest, OnlyMainIsToldOfAStartUpFileAndOnlyUntilItWasAnnounced) {
   EXPECT_FALSE(launch_file_coming(WindowRef{"win-1"}, with_file));
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog", p("folder")}));
   EXPECT_FALSE(launch_file_coming(WindowRef{"main"}, {"prog"}));
-  // The page of "main" is told the path the announcement will carry, to read the file ahead.
-  EXPECT_EQ(launch_file_facts_for(WindowRef{"main"}, with_file), (Json{{"launchFile", true}, {"launchPath", p("a.md")}}));
+  // The page of "main" is told the path the announcement will carry and, for a small file, the
+  // record of reading it; a file over the size travels as its path only, to be read on request.
+  const Json record = {{"ok", true}, {"path", p("a.md")}, {"name", "a.md"}, {"text", "a"}, {"eol", "\n"}};
+  EXPECT_EQ(launch_file_facts_for(WindowRef{"main"}, with_file),
+            (Json{{"launchFile", true}, {"launchPath", p("a.md")}, {"launchRecord", record}}));
   EXPECT_EQ(launch_file_facts_for(WindowRef{"win-1"}, with_file), (Json{{"launchFile", false}}));
+  for (const auto& [size, carried] : {std::pair{std::size_t{1} << 20, true}, std::pair{(std::size_t{1} << 20) + 1, false}}) {
+    std::ofstream(dir / "big.md") << std::string(size, 'x');
+    EXPECT_EQ(launch_file_facts_for(WindowRef{"main"}, {"prog", p("big.md")}).contains("launchRecord"), carried) << size;
+  }
   // Neither another window's listener, another event nor a load that only started announces it.
   launch_file_listen_hook(*app, WindowRef{"win-1"}, "open-external");
   launch_file_listen_hook(*app, WindowRef{"main"}, "close-confirm");

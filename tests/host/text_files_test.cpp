@@ -1,5 +1,6 @@
 // read_text_file and write_text_file: decoding, line endings, bytes on disk, the
 // failure texts, special files, and a save that never destroys the old file.
+#include "app/hooks/launch_file.hpp"
 #include "command_test_support.hpp"
 
 #include <sys/socket.h>
@@ -61,6 +62,23 @@ TEST_F(TextFilesTest, ReadsBytesAsDocumentText) {
     const Json expected = success(path, c.text, c.eol, c.lossy);
     EXPECT_EQ(record("read_text_file", {{"path", path}}), c.bom ? with_bom(expected) : expected)
         << ::testing::PrintToString(c.bytes);
+  }
+}
+
+// A small launch file travels in the start-up facts as the very record the page would be
+// answered, whatever its bytes.
+TEST_F(TextFilesTest, TheStartUpFactsCarryTheRecordThatReadingTheLaunchFileAnswers) {
+  const std::string path = dir_ / "launch.md";
+  for (const std::string& bytes : {
+           std::string("\xEF\xBB\xBF# \xE6\xA0\x87\xE9\xA2\x98\r\nline\r\n"),  // mark and CR LF
+           std::string("\xD6\xD0\xCE\xC4\n"),  // GBK: replaced, noted as lossy
+           std::string("a\0b\r\xE2\x80\xA8\xE2\x80\xA9\xED\xA0\x80</script><!-- \"\\u0000'`${x}", 40),
+           std::string(),
+       }) {
+    write_bytes(path, bytes);
+    const Json facts = launch_file_facts_for(WindowRef{"main"}, {"prog", path});
+    ASSERT_TRUE(facts.contains("launchRecord")) << facts.dump();
+    EXPECT_EQ(facts["launchRecord"], record("read_text_file", {{"path", path}}));
   }
 }
 
@@ -314,6 +332,14 @@ TEST_F(TextFilesAsUserTest, AFileTheUserMayNotReadFailsWithTheSystemsText) {
   const std::string out = as_user([&] { return to_json_text(record("read_text_file", {{"path", dir_ / "secret.md"}})); });
   if (out == "skip") GTEST_SKIP() << "cannot run as an ordinary user";
   EXPECT_EQ(out, to_json_text(failure("Permission denied (os error 13)")));
+}
+
+TEST_F(TextFilesAsUserTest, ALaunchFileTheUserMayNotReadTravelsWithoutARecord) {
+  write_bytes(dir_ / "secret.md", "s");
+  ::chmod((dir_ / "secret.md").c_str(), 0000);
+  const std::string out = as_user([&] { return to_json_text(launch_file_facts_for(WindowRef{"main"}, {"prog", dir_ / "secret.md"})); });
+  if (out == "skip") GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(out, to_json_text(Json{{"launchFile", true}, {"launchPath", dir_ / "secret.md"}}));
 }
 
 TEST_F(TextFilesAsUserTest, AReadOnlyFileFailsAndStaysUntouchedEvenInAWritableFolder) {

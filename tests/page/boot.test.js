@@ -271,6 +271,42 @@ test('a start-up file named in the start-up facts is read while the page starts 
   });
 });
 
+test('a launch file whose record came with the start-up facts is the first document before the load, without a read; its announcement adds nothing, a reload does not take it again', async () => {
+  // The file on disk differs from the record: a read would show.
+  const files = { '/notes/launch.md': '# 磁盘上的' };
+  const launchRecord = { ok: true, path: '/notes/launch.md', name: 'launch.md', text: '# 启动文件\n\n第一段\n', eol: '\r\n', bom: true };
+  const atDomReady = (page) => page.addInitScript(() => document.addEventListener('DOMContentLoaded', () => {
+    window.__atDomReady = { text: document.getElementById('editor').value, path: state.path };
+  }));
+  for (const mode of ['tabs', 'windows']) {
+    const host = { startup: { launchFile: true, launchPath: '/notes/launch.md', launchRecord }, files };
+    await withPage({ host, beforeLoad: atDomReady, storage: { 'md-editor-open-mode': mode } }, async ({ page, host: fake }) => {
+      const reads = async () => (await fake.calls('read_text_file')).map((c) => c.args.path);
+      await page.waitForFunction(() => document.activeElement.id === 'editor');
+      const seen = await page.evaluate(() => ({ atDomReady: window.__atDomReady, bom: state.bom, tabbar: !tabbarEl.hidden }));
+      assert.deepEqual(seen, { atDomReady: { text: launchRecord.text, path: '/notes/launch.md' }, bom: true, tabbar: mode === 'tabs' }, mode);
+      const doc = await firstDocument(page);
+      assert.deepEqual([doc.tabs, doc.text, doc.preview], [[{ path: '/notes/launch.md', name: 'launch.md', eol: '\r\n', welcome: false, dirty: false }], launchRecord.text, '启动文件']);
+      assert.deepEqual(await reads(), []);
+
+      // The announcement finds the file open: no second tab, no read, the text as it was.
+      await fake.send('open-external', '/notes/launch.md');
+      await page.waitForTimeout(100);
+      assert.deepEqual([(await firstDocument(page)).tabs.length, await reads(), await page.evaluate(() => editorView.value)], [1, [], launchRecord.text]);
+      // A later launch naming it again reads it, as for any open file.
+      await fake.send('open-external', '/notes/launch.md');
+      await page.waitForFunction(() => window.__fakeHost.calls('read_text_file').length === 1);
+
+      // A reload runs with the same facts: their record is not taken again, the file is read ahead
+      // and, never announced, dropped for the welcome text.
+      await page.reload();
+      await page.waitForFunction(() => state.tabs.length === 1, null, { timeout: 5000 });
+      const reloaded = await firstDocument(page);
+      assert.deepEqual([reloaded.tabs[0].welcome, reloaded.text === launchRecord.text, await reads()], [true, false, ['/notes/launch.md']]);
+    });
+  }
+});
+
 test('without the host API the page shows only its markup and loads no document', async () => {
   await withPage({ host: { absent: true } }, async ({ page }) => {
     const seen = await page.evaluate(() => [document.getElementById('editor').value, state.tabs.length,

@@ -5,7 +5,50 @@ let closeConfirmRunning = false;
 // The start-up file: the host announces it once the page has loaded, and start-up shows
 // it as the window's first document. `arrived` settles with the announcement, `opened`
 // once its open has finished, whatever it found.
-const launchFile = { arrived: null, opened: null, settleArrived: null, settleOpened: null, ahead: null };
+const launchFile = {
+  arrived: null, opened: null, settleArrived: null, settleOpened: null, ahead: null,
+  fromRecord: false, // start-up opened it from the record in the start-up facts
+  awaitedPath: null, // that file's path until its announcement came
+};
+
+// A reload starts with the start-up facts of the window's first load; their record was taken then.
+const LAUNCH_RECORD_TAKEN_KEY = 'md-editor-launch-record-taken';
+
+// The record of a small launch file that the host read while the page started, once per window:
+// null on a reload, and where the page cannot note that it took it (the file is then read as before).
+function takeLaunchRecord() {
+  const record = api.launchFileRecord;
+  if (!record) return null;
+  try {
+    if (sessionStorage.getItem(LAUNCH_RECORD_TAKEN_KEY) !== null) return null;
+    sessionStorage.setItem(LAUNCH_RECORD_TAKEN_KEY, '1');
+  } catch (err) {
+    return null;
+  }
+  return record;
+}
+
+// Opens the launch file from its record as the window's first document, while the page starts
+// and before its first frame, as the file's announcement would; that announcement then finds it open.
+function openLaunchRecord(record) {
+  holdFirstScreen(true, true);
+  applyOpened(record);
+  renderTabs();
+  launchFile.fromRecord = true;
+  launchFile.awaitedPath = record.path;
+}
+
+// Whether the announcement of `path` is that of the launch file opened from its record, which is
+// still open: it was shown as announced already (and is brought forward, as an open file is).
+function announcedOpenFromRecord(path) {
+  const awaited = launchFile.awaitedPath;
+  launchFile.awaitedPath = null;
+  if (awaited !== path) return false;
+  if (state.openMode !== 'tabs') return state.path === path;
+  const tab = state.tabs.find((t) => t.path === path);
+  if (tab && tab.key !== state.activeKey) restoreTab(tab);
+  return Boolean(tab);
+}
 
 // The start-up facts name the file the announcement will carry: start-up asks the host to read it
 // at once, so that the text is there when the announcement comes (instead of a round trip after it).
@@ -39,7 +82,9 @@ async function handleCommand(name, payload) {
         const signals = launchFileSignals();
         signals.settleArrived();
         try {
-          if (typeof payload === 'string' && payload !== '') await doOpenPath(payload, launchFileReadAhead(payload));
+          if (typeof payload === 'string' && payload !== '' && !announcedOpenFromRecord(payload)) {
+            await doOpenPath(payload, launchFileReadAhead(payload));
+          }
         } finally {
           signals.settleOpened();
         }

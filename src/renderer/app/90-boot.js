@@ -44,8 +44,12 @@ function storedChoice(key, allowed, fallback) {
   return allowed.includes(value) ? value : fallback;
 }
 
+function storedOpenMode() {
+  return storedChoice(SETTING_KEYS.openMode, ['tabs', 'windows'], 'tabs');
+}
+
 async function startOpenMode() {
-  let mode = storedChoice(SETTING_KEYS.openMode, ['tabs', 'windows'], 'tabs');
+  let mode = storedOpenMode();
   try {
     const answer = await api.getOpenMode();
     const asked = answer && answer.mode;
@@ -78,7 +82,7 @@ const LAUNCH_FILE_GRACE_MS = 1500;
 // Resolves once the start-up file the host announced has been opened (or could not be),
 // so the welcome text never comes first; at once when none is coming.
 async function launchFileOpened() {
-  if (!api.launchFileComing) return;
+  if (!api.launchFileComing || launchFile.fromRecord) return;
   const signals = launchFileSignals();
   const loaded = document.readyState === 'complete'
     ? Promise.resolve()
@@ -91,7 +95,7 @@ async function launchFileOpened() {
 }
 
 async function showFirstDocument() {
-  holdFirstScreen(api.launchFileComing, true);
+  holdFirstScreen(api.launchFileComing && !launchFile.fromRecord, true);
   await launchFileOpened();
   holdFirstScreen(false);
   await firstScreenReleased();
@@ -126,13 +130,22 @@ async function showFirstDocument() {
 async function boot() {
   // Without the host's API the bridge has already said so; the page shows only its markup.
   if (typeof api === 'undefined') return;
-  readLaunchFileAhead();
+  const launchRecord = takeLaunchRecord();
+  if (!launchRecord) readLaunchFileAhead();
   setUpComponents();
   await bootStep('theme', () => {
     setTheme(storedChoice(SETTING_KEYS.theme, THEMES, systemTheme()));
   });
   await bootStep('mode', () => setMode(storedChoice(SETTING_KEYS.mode, VIEW_MODES, 'split')));
   await bootStep('outline', () => setOutlineVisible(readStoredSetting(SETTING_KEYS.outline) !== '0', false));
+  // Within the page scripts' own task, so the launch file is in the first frame: in the stored open
+  // mode, which the host's answer below confirms (one document opens the same way in either).
+  if (launchRecord) {
+    await bootStep('launch file', () => {
+      showOpenMode(storedOpenMode());
+      openLaunchRecord(launchRecord);
+    });
+  }
   await bootStep('open mode', startOpenMode);
   await bootStep('panel widths', () => restorePanelWidths());
   await bootStep('split share', restoreSplitShare);

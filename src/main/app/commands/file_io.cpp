@@ -29,8 +29,8 @@ std::uint64_t document_length(const Document& document) {
 
 }  // namespace
 
-Result<std::string> read_regular_file(const std::string& path) {
-  return fs::read_regular_file(path, kMaxReadBytes);
+Result<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes) {
+  return fs::read_regular_file(path, max_bytes);
 }
 
 Result<Unit> replace_file_contents(const std::string& path, const Document& document) {

@@ -17,8 +17,8 @@ namespace norvane {
 inline constexpr std::uint64_t kMaxReadBytes = 16ull * 1024 * 1024;
 
 // All bytes of the regular file at `path` (links followed). A folder, FIFO, socket
-// or device fails at once, as does a file larger than kMaxReadBytes.
-Result<std::string> read_regular_file(const std::string& path);
+// or device fails at once, as does a file larger than `max_bytes` (asked before reading).
+Result<std::string> read_regular_file(const std::string& path, std::uint64_t max_bytes = kMaxReadBytes);
 
 // What a save writes: the document text with its line ending put back.
 struct Document {

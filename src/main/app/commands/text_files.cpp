@@ -6,8 +6,8 @@
 
 namespace norvane {
 
-Result<TextWithEol> read_text_with_eol(const std::string& path) {
-  auto bytes = read_regular_file(path);
+Result<TextWithEol> read_text_with_eol(const std::string& path, std::uint64_t max_bytes) {
+  auto bytes = read_regular_file(path, max_bytes);
   if (!bytes.ok()) return Failure{bytes.error()};
   return decode_document(std::move(bytes.value()));
 }
@@ -17,8 +17,8 @@ Result<Unit> write_text_with_eol(const std::string& path, std::string_view conte
   return replace_file_contents(path, Document{content, eol, bom});
 }
 
-FileResult read_file_result(const std::string& path) {
-  auto read = read_text_with_eol(path);
+FileResult read_file_result(const std::string& path, std::uint64_t max_bytes) {
+  auto read = read_text_with_eol(path, max_bytes);
   if (!read.ok()) return FileResult::failure(read.error());
   FileResult result = make_file_result(path, std::move(read.value().text), std::move(read.value().eol),
                                        read.value().bom);

@@ -1,14 +1,31 @@
 #include "app/hooks/launch_file.hpp"
 
 #include "app/commands/folders.hpp"
+#include "app/commands/records.hpp"
+#include "app/commands/text_files.hpp"
 #include "framework/files.hpp"
 #include "framework/once.hpp"
 #include "framework/single_instance.hpp"
+
+#include <optional>
 
 namespace norvane {
 namespace {
 
 OnceFlag launch_file_flag;
+
+// A launch file up to this size travels in the start-up facts as the record its read gives, so
+// that the page shows it while it starts, with no round trip; reading it costs the host about a
+// millisecond per 100 KB before the window's page is asked for. A larger one, or one that cannot
+// be read, is read on the page's request as any other file.
+constexpr std::uint64_t kLaunchRecordMaxBytes = 1024 * 1024;
+
+// The record `read_text_file` answers for `path`, when it is read successfully within the size.
+std::optional<Json> launch_record(const std::string& path) {
+  FileResult read = read_file_result(path, kLaunchRecordMaxBytes);
+  if (!read.ok) return std::nullopt;
+  return Json::parse(answer_value_text(file_result_answer(std::move(read))));
+}
 
 void announce(App& app, const std::string& path) {
   // The page gets the argument as typed: not made absolute, not normalised.
@@ -56,8 +73,12 @@ bool launch_file_coming(const WindowRef& window, const std::vector<std::string>&
 
 Json launch_file_facts_for(const WindowRef& window, const std::vector<std::string>& args) {
   if (!launch_file_coming(window, args)) return {{"launchFile", false}};
-  // The path as it will be announced, so that the page can read the file while it starts.
-  return {{"launchFile", true}, {"launchPath", valid_utf8(*first_file_argument(args))}};
+  // The path as it will be announced, so that the page can read the file while it starts,
+  // or open it at once from the record read here.
+  const std::string& path = *first_file_argument(args);
+  Json facts = {{"launchFile", true}, {"launchPath", valid_utf8(path)}};
+  if (auto record = launch_record(path)) facts["launchRecord"] = std::move(*record);
+  return facts;
 }
 
 Json launch_file_facts(const App&, const WindowRef& window) {

@@ -24,7 +24,9 @@ void open_launch_file(App& app, const std::vector<std::string>& args);
 // as its first document instead of the welcome text.
 bool launch_file_coming(const WindowRef& window, const std::vector<std::string>& args);
 // The start-up facts of a window's page: {"launchFile": launch_file_coming(...)}, and when true
-// "launchPath", the path the announcement will carry; `launch_file_facts` from this process's arguments.
+// "launchPath", the path the announcement will carry, and for a small file that reads successfully
+// "launchRecord", the record `read_text_file` answers for it; `launch_file_facts` from this
+// process's arguments.
 Json launch_file_facts_for(const WindowRef& window, const std::vector<std::string>& args);
 Json launch_file_facts(const App& app, const WindowRef& window);
 
