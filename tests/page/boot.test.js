@@ -275,16 +275,36 @@ test('a launch file whose record came with the start-up facts is the first docum
   // The file on disk differs from the record: a read would show.
   const files = { '/notes/launch.md': '# 磁盘上的' };
   const launchRecord = { ok: true, path: '/notes/launch.md', name: 'launch.md', text: '# 启动文件\n\n第一段\n', eol: '\r\n', bom: true };
-  const atDomReady = (page) => page.addInitScript(() => document.addEventListener('DOMContentLoaded', () => {
-    window.__atDomReady = { text: document.getElementById('editor').value, path: state.path };
-  }));
+  // Also notes every read of layout (or scroll write) made while the record opens: inside the page's
+  // scripts each would lay the whole page out, cold, before its first frame does it again.
+  const atDomReady = (page) => page.addInitScript(() => {
+    document.addEventListener('DOMContentLoaded', () => {
+      window.__atDomReady = { text: document.getElementById('editor').value, path: state.path };
+    });
+    window.__layoutReads = [];
+    Error.stackTraceLimit = 100;
+    const note = (name) => { if (new Error().stack.includes('openLaunchRecord')) window.__layoutReads.push(name); };
+    const wrap = (proto, name) => {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      if (typeof d.value === 'function') {
+        Object.defineProperty(proto, name, { ...d, value(...args) { note(name); return d.value.apply(this, args); } });
+        return;
+      }
+      Object.defineProperty(proto, name, { ...d, get() { note(name); return d.get.call(this); },
+        set: d.set && function set(v) { note(name); d.set.call(this, v); } });
+    };
+    for (const name of ['offsetHeight', 'offsetWidth', 'offsetTop']) wrap(HTMLElement.prototype, name);
+    for (const name of ['getBoundingClientRect', 'getClientRects', 'scrollTop', 'scrollLeft', 'scrollHeight', 'clientHeight', 'clientWidth']) {
+      wrap(Element.prototype, name);
+    }
+  });
   for (const mode of ['tabs', 'windows']) {
     const host = { startup: { launchFile: true, launchPath: '/notes/launch.md', launchRecord }, files };
     await withPage({ host, beforeLoad: atDomReady, storage: { 'md-editor-open-mode': mode } }, async ({ page, host: fake }) => {
       const reads = async () => (await fake.calls('read_text_file')).map((c) => c.args.path);
       await page.waitForFunction(() => document.activeElement.id === 'editor');
-      const seen = await page.evaluate(() => ({ atDomReady: window.__atDomReady, bom: state.bom, tabbar: !tabbarEl.hidden }));
-      assert.deepEqual(seen, { atDomReady: { text: launchRecord.text, path: '/notes/launch.md' }, bom: true, tabbar: mode === 'tabs' }, mode);
+      const seen = await page.evaluate(() => ({ atDomReady: window.__atDomReady, bom: state.bom, tabbar: !tabbarEl.hidden, layoutReads: window.__layoutReads }));
+      assert.deepEqual(seen, { atDomReady: { text: launchRecord.text, path: '/notes/launch.md' }, bom: true, tabbar: mode === 'tabs', layoutReads: [] }, mode);
       const doc = await firstDocument(page);
       assert.deepEqual([doc.tabs, doc.text, doc.preview], [[{ path: '/notes/launch.md', name: 'launch.md', eol: '\r\n', welcome: false, dirty: false }], launchRecord.text, '启动文件']);
       assert.deepEqual(await reads(), []);

@@ -60,3 +60,8 @@ function commonEnds(a, b) {
   }
   return { head, tail };
 }
+
+// True while the page's own scripts still run at load: nothing has been laid out or scrolled yet.
+function pageStillParsing() {
+  return document.readyState === 'loading';
+}

@@ -10,12 +10,18 @@ const TOAST_LONG_MS = 6000;
 function toast(msg, shownMs) {
   toastEl.textContent = String(msg);
   toastEl.hidden = false;
-  // Let the browser see the element once without `show`, so the fade-in runs
-  // instead of the notice popping up at full opacity.
-  void toastEl.offsetHeight;
   // A frame callback left over from an earlier call must not bring back a notice
   // that has already been put away.
-  requestAnimationFrame(() => { if (!toastEl.hidden) toastEl.classList.add('show'); });
+  const show = () => { if (!toastEl.hidden) toastEl.classList.add('show'); };
+  // Let the browser see the element once without `show`, so the fade-in runs
+  // instead of the notice popping up at full opacity. While the page still starts, its first
+  // frame is that look (reading a size now would force the page's first layout inside the script).
+  if (pageStillParsing()) {
+    requestAnimationFrame(() => requestAnimationFrame(show));
+  } else {
+    void toastEl.offsetHeight;
+    requestAnimationFrame(show);
+  }
   clearTimeout(toastFadeTimer);
   clearTimeout(toastHideTimer);
   toastFadeTimer = setTimeout(() => {

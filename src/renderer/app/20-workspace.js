@@ -87,8 +87,13 @@ function setEditorText(text, eol, bom) {
 // reset catches a layout that only settles in the next frame.
 function scrollPanesToTop() {
   scrollSyncUi.lock = true;
-  editorView.scrollTop = 0;
-  previewEl.scrollTop = 0;
+  // While the page still starts (the launch file opened from the start-up facts) nothing was laid
+  // out or scrolled yet: writing the offsets now would force the page's first layout inside the
+  // script, and more after it, instead of one in the first frame.
+  if (!pageStillParsing()) {
+    editorView.scrollTop = 0;
+    previewEl.scrollTop = 0;
+  }
   requestAnimationFrame(() => {
     editorView.scrollTop = 0;
     previewEl.scrollTop = 0;

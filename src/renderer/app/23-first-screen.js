@@ -95,7 +95,7 @@ function showFirstScreenCopy(text) {
     firstScreen.hadFocus = editorView.hasFocus();
     // The text area comes back at the scroll position it left the layout with: the top, where a
     // text with a stand-in is shown from. Its old text is laid out, so this costs nothing.
-    editorView.scrollTop = 0;
+    if (!pageStillParsing()) editorView.scrollTop = 0;
     editorEl.classList.add('held-for-first-screen');
     firstScreen.el.hidden = false;
     firstScreen.held = true;

@@ -93,7 +93,8 @@ function activateTab(t) {
 // Only the bar scrolls; nothing around it moves.
 function revealActiveTab() {
   const el = tabbarEl.querySelector('.tab.active');
-  if (!el) return;
+  // The page's first document: the bar shows its one tab from the start.
+  if (!el || pageStillParsing()) return;
   const bar = tabbarEl.getBoundingClientRect();
   const tab = el.getBoundingClientRect();
   if (tab.left < bar.left) tabbarEl.scrollLeft -= bar.left - tab.left;
