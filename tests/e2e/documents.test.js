@@ -228,6 +228,8 @@ test('launch-file edge cases: the first existing file wins, a folder opens nothi
         await program.eval('location.reload()').catch(() => {});
         await program.waitForPage('main');
         await started(program);
+        // Nor is it in the start-up facts any more: they are those of now.
+        assert.deepEqual(await program.eval('return hostApi.startup'), { launchFile: false });
       }
       await sleep(600);
       const docs = await documents(program);

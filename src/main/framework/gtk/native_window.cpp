@@ -40,6 +40,24 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 // --- page loads and navigation ------------------------------------------------
 
+void set_host_script(NativeWindow& w, std::string script) {
+  w.host_script = std::move(script);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(w.host_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(w.content, user_script);
+  webkit_user_script_unref(user_script);
+}
+
+// The start-up facts may hold what only the first load can use (a launch file's text): once a
+// load has finished, a later one (a reload) gets the facts as they are then, and the memory goes.
+void renew_host_script(NativeWindow& w) {
+  std::string script = host_script_for(w.platform.app(), w.label, w.platform.font_stacks());
+  if (script == w.host_script) return;
+  webkit_user_content_manager_remove_all_scripts(w.content);
+  set_host_script(w, std::move(script));
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& w = *static_cast<NativeWindow*>(data);
   if (event == WEBKIT_LOAD_STARTED) {
@@ -47,7 +65,10 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     hide_dead_page_notice(w);
     w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Started);
   }
-  if (event == WEBKIT_LOAD_FINISHED) w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Finished);
+  if (event == WEBKIT_LOAD_FINISHED) {
+    w.platform.app().page_load(WindowRef{w.label}, PageLoadStage::Finished);
+    renew_host_script(w);
+  }
 }
 
 // A window only ever shows the program's own page: links and dropped files never
@@ -121,12 +142,7 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "norvane", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::norvane", G_CALLBACK(on_script_message), this);
-  const std::string script = host_script_for(p.app(), label, p.font_stacks());
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, user_script);
-  webkit_user_script_unref(user_script);
+  set_host_script(*this, host_script_for(p.app(), label, p.font_stacks()));
 
   WebKitSettings* settings = make_settings();
   if (related) {

@@ -24,6 +24,7 @@ struct NativeWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
+  std::string host_script;  // the script every load of the page gets first (host_script_for)
   GtkWidget* notice = nullptr;  // says that the page died (dead_page_notice)
   std::string page_url;
   bool closing = false;  // destruction is scheduled; the window no longer counts as open
