@@ -15,9 +15,10 @@ namespace {
 OnceFlag launch_file_flag;
 
 // A launch file up to this size travels in the start-up facts as the record its read gives, so
-// that the page shows it while it starts, with no round trip; reading it costs the host about a
-// millisecond per 100 KB before the window's page is asked for. A larger one, or one that cannot
-// be read, is read on the page's request as any other file.
+// that the page shows it while it starts, with no round trip. Reading it and writing the script
+// costs the host about 2 ms per 100 KB before the window's page is asked for, and the record stays
+// in the start-up script until the first load has finished; a larger file, or one that cannot be
+// read, is read on the page's request as any other.
 constexpr std::uint64_t kLaunchRecordMaxBytes = 1024 * 1024;
 
 // The record `read_text_file` answers for `path`, when it is read successfully within the size.
