@@ -23,9 +23,25 @@ function(assemble_page_file out library pattern)
     COMMENT "Assembling ${out}"
     VERBATIM)
 endfunction()
+# The script library goes in compacted by Debian's terser (no comments or white space, short
+# local names; its copyright lines stay): a launch file's first frame waits while the engine
+# receives and parses app.js, and the library is 400 of its 660 KB as Debian ships it (170 compacted).
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+set(NODE_MODULES_DIR /usr/share/nodejs CACHE PATH "Folder of Debian's Node.js modules (terser and what it needs)")
+if(NOT EXISTS ${NODE_MODULES_DIR}/terser/bin/terser)
+  message(FATAL_ERROR "${NODE_MODULES_DIR}/terser/bin/terser is missing: install terser (scripts/install-deps.sh)")
+endif()
+add_custom_command(
+  OUTPUT ${GEN}/codemirror.min.js
+  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=${NODE_MODULES_DIR}
+    ${NODE_PROGRAM} ${NODE_MODULES_DIR}/terser/bin/terser ${CODEMIRROR_DIR}/codemirror.js
+    --compress --mangle --comments "/copyright|license/i" -o ${GEN}/codemirror.min.js
+  DEPENDS ${CODEMIRROR_DIR}/codemirror.js
+  COMMENT "Compacting the editor library"
+  VERBATIM)
 # The script library is wrapped so that it is evaluated on first use (library-wrap/before.js).
 assemble_page_file(${GEN}/app.js
-  "${RENDERER}/library-wrap/before.js;${CODEMIRROR_DIR}/codemirror.js;${RENDERER}/library-wrap/after.js"
+  "${RENDERER}/library-wrap/before.js;${GEN}/codemirror.min.js;${RENDERER}/library-wrap/after.js"
   ${RENDERER}/app/*.js)
 assemble_page_file(${GEN}/style.css ${CODEMIRROR_DIR}/codemirror.css ${RENDERER}/style/*.css)
 

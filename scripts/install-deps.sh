@@ -12,12 +12,12 @@ want=run
 case "${1:-}" in test|windows) want=$1 ;; esac
 
 build_pkgs="g++ cmake make pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev nlohmann-json3-dev
-  libbrotli-dev libsodium-dev libcurl4-openssl-dev libsimdjson-dev libjs-codemirror libfontconfig-dev"
+  libbrotli-dev libsodium-dev libcurl4-openssl-dev libsimdjson-dev libjs-codemirror terser libfontconfig-dev"
 run_pkgs="libgl1-mesa-dri dbus xdg-utils fonts-wqy-microhei fonts-jetbrains-mono"
 test_pkgs="googletest libgtest-dev xvfb xauth xdotool xclip x11-utils imagemagick
   python3 python3-xlib python3-gi chromium minisign openssl g++-mingw-w64-x86-64-posix wine64"
 
-windows_pkgs="g++ cmake make nlohmann-json3-dev libbrotli-dev libjs-codemirror g++-mingw-w64-x86-64-posix"
+windows_pkgs="g++ cmake make nlohmann-json3-dev libbrotli-dev libjs-codemirror terser g++-mingw-w64-x86-64-posix"
 
 pkgs="$build_pkgs $run_pkgs"
 [ "$want" = test ] && pkgs="$pkgs $test_pkgs"

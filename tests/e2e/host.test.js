@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Program, until, sleep, windowsTitled } = require('./program');
+const { Program, PROGRAM, until, sleep, windowsTitled } = require('./program');
 const { programVersion } = require('../program-version.js');
 
 const UNTITLED = '未命名 — Norvane Markdown';
@@ -57,16 +57,23 @@ test('the host foundation', async (t) => {
     assert.deepEqual(result.scripts, ['markdown.js', 'host-bridge.js', 'app.js']);
   });
 
-  await t.test('the served page files are the source files, the assembled ones joined in name order after the editor library (its script wrapped)', async () => {
+  await t.test('the served page files are the source files, the assembled ones joined in name order after the editor library (its script compacted by the build and wrapped)', async () => {
     const served = await program.eval(`
       const out = {};
       for (const f of ['index.html', 'markdown.js', 'host-bridge.js', 'app.js', 'style.css']) out[f] = await (await fetch(f)).text();
       return out;`);
     const renderer = path.join(__dirname, '../../src/renderer');
     const library = process.env.CODEMIRROR_DIR || '/usr/share/javascript/codemirror/lib';
-    const wrapped = (file, ext) => (ext === '.js'
-      ? [path.join(renderer, 'library-wrap/before.js'), file, path.join(renderer, 'library-wrap/after.js')] : [file]);
-    const joined = (dir, ext) => [...wrapped(path.join(library, `codemirror${ext}`), ext), ...fs.readdirSync(path.join(renderer, dir))
+    // The script the build compacted beside the program: it must be the library's, its copyright kept.
+    const compacted = path.join(path.dirname(PROGRAM), 'generated', 'codemirror.min.js');
+    const script = fs.readFileSync(compacted, 'utf8');
+    assert.match(script, /^\/\/ CodeMirror, copyright \(c\) by Marijn Haverbeke/);
+    const version = /CodeMirror\.version = ("[^"]+")/.exec(fs.readFileSync(path.join(library, 'codemirror.js'), 'utf8'))[1];
+    assert.ok(script.includes(`.version=${version}`), 'the library compacted');
+    const wrapped = (ext) => (ext === '.js'
+      ? [path.join(renderer, 'library-wrap/before.js'), compacted, path.join(renderer, 'library-wrap/after.js')]
+      : [path.join(library, `codemirror${ext}`)]);
+    const joined = (dir, ext) => [...wrapped(ext), ...fs.readdirSync(path.join(renderer, dir))
       .filter((n) => n.endsWith(ext)).sort((a, b) => Buffer.compare(Buffer.from(a), Buffer.from(b))).map((n) => path.join(renderer, dir, n))]
       .map((file) => fs.readFileSync(file, 'utf8')).join('\n');
     for (const f of ['index.html', 'markdown.js', 'host-bridge.js']) {

@@ -136,4 +136,4 @@ async function startEditing(t, name, bytes) {
   return { program, file, id };
 }
 
-module.exports = { Program, makeHome, environment, until, sleep, windowsTitled, startEditing };
+module.exports = { Program, PROGRAM, makeHome, environment, until, sleep, windowsTitled, startEditing };

@@ -344,9 +344,11 @@ function recordFrames(page) {
       const editor = document.getElementById('editor');
       const copy = document.getElementById('editor-first-screen');
       if (editor) {
+        const preview = document.getElementById('preview');
+        const rendering = typeof previewSource === 'object' && previewSource.loading;
         window.__frames.push({ value: editor.value.length, editorShown: getComputedStyle(editor).display !== 'none',
-          copy: copy && !copy.hidden ? copy.textContent : null, blocks: document.getElementById('preview').childElementCount,
-          rendering: typeof previewSource === 'object' && previewSource.loading });
+          copy: copy && !copy.hidden ? copy.textContent : null, blocks: preview.childElementCount,
+          rendering, html: rendering ? preview.innerHTML : null });
       }
       requestAnimationFrame(note);
     };
@@ -364,6 +366,7 @@ test('a long start-up file shows its first screen in a plain copy first, then th
       await page.evaluate(() => previewSettled());
       const seen = await page.evaluate(() => {
         const withText = window.__frames.filter((f) => f.value > 0);
+        const whole = MD.render(document.getElementById('editor').value);
         const ed = document.getElementById('editor');
         const copy = document.getElementById('editor-first-screen');
         return {
@@ -371,6 +374,9 @@ test('a long start-up file shows its first screen in a plain copy first, then th
           value: ed.value, caret: [ed.selectionStart, ed.selectionEnd], editorShown: getComputedStyle(ed).display !== 'none',
           copy: copy ? [copy.hidden, copy.textContent] : null, previewExact: document.getElementById('preview').innerHTML === MD.render(ed.value),
           blocks: document.getElementById('preview').childElementCount,
+          // The first frame's preview: the whole render's first blocks, as much as fills the window.
+          firstPart: withText[0].html === null ? null
+            : [whole.startsWith(withText[0].html + '\n'), withText[0].html.length >= firstScreenPreviewChars()],
         };
       });
       assert.equal(seen.value, text);
@@ -381,6 +387,7 @@ test('a long start-up file shows its first screen in a plain copy first, then th
         // layout, and the preview's first blocks only: the rest of the text is rendered after it.
         assert.deepEqual([seen.first.editorShown, seen.first.rendering], [false, true]);
         assert.ok(seen.first.blocks > 0 && seen.first.blocks < seen.blocks / 4, `${seen.first.blocks} of ${seen.blocks} blocks`);
+        assert.deepEqual(seen.firstPart, [true, true]);
         assert.ok(seen.first.copy.length > 100 && text.startsWith(seen.first.copy + '\n'), seen.first.copy.slice(-40));
       } else {
         assert.deepEqual([seen.first.editorShown, seen.first.copy, seen.first.rendering], [true, null, false]);

@@ -31,7 +31,8 @@ const CONTENT_TYPES = {
 };
 
 // app.js and style.css are assembled from the editor library's file and one file per
-// component, in byte-wise file-name order, joined with a line break (as the build does).
+// component, in byte-wise file-name order, joined with a line break (as the build does; the
+// build's script library is compacted first, which changes nothing of what it does).
 function assemble(dir, extension) {
   const names = fs.readdirSync(dir)
     .filter((name) => name.endsWith(extension))

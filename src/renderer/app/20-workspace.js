@@ -26,8 +26,16 @@ const stCursor = document.getElementById('st-cursor');
 const RENDER_DELAY_MS = 80;
 const RENDER_SLICE_MS = 8; // rendering work per task before the window gets its turn again
 const SLICED_LOAD_FROM_CHARS = 500000; // a text loaded from its top renders the rest of it in slices
-const FIRST_SCREENS_SPLIT_CHARS = 16384; // text rendered before a loaded text's first frame
-const countFormat = new Intl.NumberFormat();
+const FIRST_SCREENS_SPLIT_CHARS = 16384; // text rendered before a loaded text's first frame (behind the stand-in, at most)
+// The user's own number format for the counts, made on first use: making it loads the locale's
+// data (6 to 10 ms), and a long launch file's first frame shows no counts yet.
+const countFormat = {
+  numbers: null,
+  format(n) {
+    if (!this.numbers) this.numbers = new Intl.NumberFormat();
+    return this.numbers.format(n);
+  },
+};
 let renderTimer = 0;
 let renderFrame = 0;
 // A loaded text's render waiting for the frame that shows the editor (`renderFirstScreensNow`).
@@ -163,13 +171,20 @@ function renderFirstScreensNow() {
   cancelPendingRender();
   const text = editorView.value;
   previewSource.now = null;
+  const first = previewFillFirst();
   let job = null;
   try {
     job = startSourceUpdate(null, text, FIRST_SCREENS_SPLIT_CHARS);
-    // The first run renders the text split ahead, several screens. A fence left open at the top
-    // makes one block of all the rest: that block comes in slices like the rest.
+    // The first run renders the text split ahead, several screens. Behind the editor's stand-in
+    // the preview's first part is one window: runs of about that much go on only until their
+    // blocks fill it (a cold render of more held the launch file's first frame back). A fence
+    // left open at the top makes one block of all the rest: that block comes in slices like the rest.
+    const windowOnly = firstScreenHeld();
+    if (windowOnly) job.split = Math.min(first, FIRST_SCREENS_SPLIT_CHARS);
     const until = performance.now() + RENDER_SLICE_MS;
-    runSourceUpdate(job, () => job.blocks.length === 0 && (!job.fence || performance.now() < until));
+    const short = () => job.blocks.length === 0 || (windowOnly && job.offset < FIRST_SCREENS_SPLIT_CHARS &&
+      blocksLength(job.blocks, 0, job.blocks.length) < first);
+    runSourceUpdate(job, () => short() && (!job.fence || performance.now() < until));
     job.split = Math.max(job.split, SOURCE_SPLIT_CHARS);
   } catch (err) {
     showRenderError(err, text);
@@ -179,7 +194,6 @@ function renderFirstScreensNow() {
     showRender(job, text);
     return;
   }
-  const first = previewFillFirst();
   let count = 0;
   for (let size = 0; count < job.blocks.length && size < first; count++) size += job.blocks[count].length;
   const blocks = job.blocks.slice(0, count);
