@@ -477,3 +477,36 @@ test('a very long code block is in parts laid out only near the view: its text a
     assert.ok(Math.abs(chosen.centre) <= 2, `mark ${chosen.centre} px from the centre`);
   });
 });
+
+test('long code blocks put into parts straight from their escaped text equal those the parser gives, and anything the parser would change is parsed', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const seen = await page.evaluate(() => {
+      const lines = (n, line) => Array.from({ length: n }, (_, i) => line(i)).join('\n');
+      const escapes = lines(6000, (i) => `if (a${i} < b && c > "d" || 'e') return ${i}; // 代码`);
+      const cases = {
+        'escapes and an info string': MD.render('```js\n' + escapes + '\n```'),
+        'a NUL the parser drops': MD.render('```\n' + lines(15000, (i) => `x${i}\0y`) + '\n```'),
+        'two long blocks, a short one and a list between': MD.render(['```', escapes, '```', '', '- item', '', '  ```', '  short <b>', '  ```', '',
+          '```c', lines(9000, (i) => `p[${i}] = &q;`), '```', '', 'after'].join('\n')),
+        'a long block inside a list item': MD.render('- item\n\n  ```\n' + lines(20000, (i) => `  <${i}>`) + '\n  ```'),
+        'a reference the renderer never writes': `<div class="code-wrap"><pre><code>${lines(12000, (i) => `a &copy; ${i}`)}</code></pre></div>`,
+      };
+      const out = {};
+      for (const [name, html] of Object.entries(cases)) {
+        const reference = document.createElement('template');
+        reference.innerHTML = html;
+        splitLongCode(reference.content);
+        const made = document.createElement('div');
+        made.appendChild(previewFragment(html));
+        const want = document.createElement('div');
+        want.appendChild(reference.content);
+        out[name] = [made.isEqualNode(want), made.querySelectorAll('.code-part').length > 0];
+      }
+      return out;
+    });
+    for (const [name, [equal, split]] of Object.entries(seen)) {
+      assert.ok(equal, `${name}: differs from the parse`);
+      assert.ok(split, `${name}: not split`);
+    }
+  });
+});
