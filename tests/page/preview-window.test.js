@@ -462,7 +462,7 @@ test('a very long code block is in parts laid out only near the view: its text a
       reference.remove();
       return out;
     });
-    assert.deepEqual(seen, { parts: 120, windowed: true, text: true, height: 0 });
+    assert.deepEqual(seen, { parts: 60, windowed: true, text: true, height: 0 });
 
     await page.evaluate(() => {
       openFind();

@@ -7,7 +7,9 @@
 // high). Each part ends with the line break after its last line, so the block's text stays what
 // the render gives, and a part's own last line break adds no line.
 const LONG_CODE_CHARS = 100000;
-const CODE_PART_LINES = 200;
+// (The engine's cost grows with the number of parts faster than with their size: the 230,000
+// lines of ten megabytes took 125 ms to put in as parts of 200 lines, 85 ms as parts of 400.)
+const CODE_PART_LINES = 400;
 const CODE_PART_CLASS = 'code-part';
 const CODE_OPEN = '<pre><code>';
 
