@@ -227,8 +227,7 @@ function runFenceSlice(job) {
     fence.at = next;
     return;
   }
-  // (Joined, the pieces make a text of their own.)
-  addSourceBlock(job, fence.parts.head + fence.pieces.join('\n') + fence.parts.tail, false, true);
+  addSourceBlock(job, fenceHtml(fence), false, true);
   job.starts.push(job.line);
   job.offsets.push(job.offset);
   job.fence = null;
@@ -240,6 +239,15 @@ function runFenceSlice(job) {
   job.offset = next;
   // The lines split ahead were to reach past the change, which the fence held.
   job.split = job.partChars;
+}
+
+// The long fence's block: its pieces joined with the head and tail in one copy (a second copy of
+// twenty megabytes took ~20 ms), a text of its own.
+function fenceHtml({ parts, pieces }) {
+  if (!pieces.length) return parts.head + parts.tail;
+  pieces[0] = parts.head + pieces[0];
+  pieces[pieces.length - 1] += parts.tail;
+  return pieces.join('\n');
 }
 
 function addSourceBlock(job, html, headed, own = false) {
