@@ -192,5 +192,5 @@ test('a very long code block in this engine: its parts are as tall as the whole 
   xdotool('key', '--window', id, 'ctrl+c');
   await sleep(300);
   const lines = code.split('\n');
-  assert.equal(await program.eval('return api.readClipboard()'), `${lines.slice(400, 6000).join('\n')}\n${lines[6000].slice(0, 10)}`);
+  assert.equal(await program.eval('return api.readClipboard()'), `${lines.slice(800, 12000).join("\n")}\n${lines[12000].slice(0, 10)}`);
 });
