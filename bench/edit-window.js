@@ -119,12 +119,20 @@ async function measure(file) {
         await sleep(1000);
       }
       const keys = await program.eval('return window.__keys');
-      results[kind.name] = {
-        shown: median(keys.map((k) => k.shown - k.down)),
-        stall: median(keys.map((k) => k.stall)),
-        later: median(keys.map((k) => k.later)),
-        outline: median(keys.map((k) => k.outline || 0)),
-      };
+      const summary = (some) => ({
+        shown: median(some.map((k) => k.shown - k.down)),
+        stall: median(some.map((k) => k.stall)),
+        later: median(some.map((k) => k.later)),
+        outline: median(some.map((k) => k.outline || 0)),
+      });
+      results[kind.name] = summary(keys);
+      // Keys by turns (a fence opened, then closed) also each on its own.
+      const names = [].concat(kind.key);
+      if (names.length > 1) {
+        names.forEach((key, j) => {
+          results[`${kind.name}, ${key}`] = summary(keys.filter((_, i) => i % names.length === j));
+        });
+      }
     }
     return results;
   } finally {
@@ -141,9 +149,9 @@ async function measure(file) {
     const runs = [];
     for (let r = 0; r < RUNS; r++) runs.push(await measure(file));
     console.log(`\n${kb} KB, ${RUNS} run(s) of ${KEYS} keys, medians:`);
-    for (const { name } of KINDS) {
+    for (const name of Object.keys(runs[0])) {
       const each = (key) => runs.map((x) => ms(x[name][key])).join(', ');
-      console.log(`  ${name.padEnd(22)} keystroke to preview painted ${ms(median(runs.map((x) => x[name].shown)))}, ` +
+      console.log(`  ${name.padEnd(32)} keystroke to preview painted ${ms(median(runs.map((x) => x[name].shown)))}, ` +
         `longest block ${ms(median(runs.map((x) => x[name].stall)))} ` +
         `(within a second: ${ms(median(runs.map((x) => x[name].later)))}), ` +
         `outline ${ms(median(runs.map((x) => x[name].outline)))}` + (RUNS > 1 ? `  (runs: ${each('shown')}; ${each('stall')})` : ''));
