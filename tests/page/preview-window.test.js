@@ -510,3 +510,38 @@ test('long code blocks put into parts straight from their escaped text equal tho
     }
   });
 });
+
+test('a long code block brought back into a compact long preview takes its parts from the Markdown text, exactly as parsed', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const code = Array.from({ length: 12000 }, (_, i) => (i % 4 ? `if (a${i} < b && c > "d") return 'e'; // 代码` : '')).join('\n');
+    for (const [name, text] of [
+      ['closed, with an info string and an indented fence, blocks after it', `# Top\n\nintro\n\n  \`\`\`js\n${code}\n\`\`\`\n\n${longDocument(400)}`],
+      ['left open to the end', `# Top\n\nintro\n\n${longDocument(400)}\n\n\`\`\`\n${code}`],
+    ]) {
+      await loadDoc(page, text);
+      await page.waitForFunction(() => isCompactBlocks(previewShown.blocks));
+      const seen = await page.evaluate(async () => {
+        const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const blocks = previewShown.blocks;
+        let k = 0;
+        while (blocks.sizeAt(k) < LONG_CODE_CHARS) k++;
+        const box = previewScrollBox();
+        // Away from the block and back, so that it comes in again.
+        for (const top of [k ? 0 : box.scrollHeight, k ? box.scrollHeight : 0]) {
+          box.scrollTop = top;
+          await frames();
+        }
+        bringPreviewBlockIn(k);
+        const reference = document.createElement('template');
+        reference.innerHTML = blocks.at(k);
+        splitLongCode(reference.content);
+        return {
+          plain: fencedPlainTexts(blocks, k, k + 1) !== null,
+          equal: previewEl.children[k].isEqualNode(reference.content.firstChild),
+          parts: previewEl.children[k].querySelectorAll('.code-part').length,
+        };
+      });
+      assert.deepEqual(seen, { plain: true, equal: true, parts: 30 }, name);
+    }
+  });
+});

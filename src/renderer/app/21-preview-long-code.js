@@ -15,8 +15,10 @@ const CODE_OPEN = '<pre><code>';
 
 // The preview's blocks in `html` parsed apart from the page, their long code blocks split. The
 // escaped content of a long code block is left out of the parse and goes into its parts straight
-// (parsing the twenty megabytes of a fence left open at the top of ten took 115-150 ms).
-function previewFragment(html) {
+// (parsing the twenty megabytes of a fence left open at the top of ten took 115-150 ms), read back
+// from its escapes or, where `plainAt(from)` gives it, as the Markdown's own text of the content
+// at `from` in `html` (reading back 122,000 escapes took 45-80 ms).
+function previewFragment(html, plainAt = null) {
   const parsed = document.createElement('template');
   const long = longCodeContents(html);
   let cut = '';
@@ -30,9 +32,10 @@ function previewFragment(html) {
     const codes = parsed.content.querySelectorAll('pre > code');
     for (const { nth, from, to } of long) {
       const escaped = html.slice(from, to);
+      const plain = plainAt ? plainAt(from) : null;
       let chars = 0;
-      const parts = codePartsFragment(escaped, (part) => {
-        const text = parsedText(part);
+      const parts = codePartsFragment(plain === null ? escaped : plain, (part) => {
+        const text = plain === null ? parsedText(part) : parsedAsIs(part);
         if (text !== null) chars += text.length;
         return text;
       });
@@ -46,8 +49,8 @@ function previewFragment(html) {
   return parsed.content;
 }
 
-// Where the escaped contents of the code blocks in `html` that may be long lie, as { nth (of the code
-// elements in a pre), from, to }. Escaped code holds no "<", so a content ends at the next one.
+// Where the escaped contents of the code blocks in `html` that may be long lie, as { nth (of the
+// code elements in a pre), from, to }. Escaped code holds no "<", so a content ends at the next one.
 function longCodeContents(html) {
   const long = [];
   for (let at = html.indexOf(CODE_OPEN), nth = 0; at >= 0; at = html.indexOf(CODE_OPEN, at), nth++) {
@@ -64,7 +67,38 @@ function longCodeContents(html) {
 // (47-find-html-texts.js).
 function parsedText(escaped) {
   const text = htmlUnescape(escaped);
-  return text === null || text.indexOf('\0') >= 0 || text.indexOf('\r') >= 0 || !wellFormed(text) ? null : text;
+  return text === null ? null : parsedAsIs(text);
+}
+
+function parsedAsIs(text) {
+  return text.indexOf('\0') >= 0 || text.indexOf('\r') >= 0 || !wellFormed(text) ? null : text;
+}
+
+// For `previewFragment`: the Markdown text of the contents of the long fenced code blocks among
+// blocks [from, to) of a compact list, joined by line breaks, by where they start in that HTML.
+// A top-level block that a fence line opens holds the lines after it as they are, as many as its
+// escaped content has (escaping keeps line breaks); the list's blocks are rendered from its text.
+function fencedPlainTexts(blocks, from, to) {
+  if (!isCompactBlocks(blocks)) return null;
+  const plain = new Map();
+  for (let k = from, at = 0; k < to; at += blocks.sizeAt(k) + 1, k++) {
+    if (blocks.sizeAt(k) < LONG_CODE_CHARS || blocks.kindAt(k) !== 'div') continue;
+    const { text, offsets } = blocks;
+    const lineEnd = text.indexOf('\n', offsets[k]);
+    const parts = lineEnd < 0 ? null : MD.fenceParts(text.slice(offsets[k], lineEnd));
+    const html = blocks.at(k);
+    if (!parts || !html.startsWith(parts.head) || !html.endsWith(parts.tail)) continue;
+    // The start of the content's last line.
+    let last = lineEnd + 1;
+    const contentEnd = html.length - parts.tail.length;
+    for (let br = html.indexOf('\n', parts.head.length); last > 0 && br >= 0 && br < contentEnd; br = html.indexOf('\n', br + 1)) {
+      last = text.indexOf('\n', last) + 1;
+    }
+    if (last === 0) continue;
+    const stop = text.indexOf('\n', last);
+    plain.set(at + parts.head.length, text.slice(lineEnd + 1, stop < 0 ? text.length : stop));
+  }
+  return plain.size ? (offset) => plain.get(offset) ?? null : null;
 }
 
 // Splits every long code block among the top-level blocks in `root` (as parsed, before it is laid out).

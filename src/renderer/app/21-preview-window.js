@@ -181,7 +181,8 @@ function mendBlockGap(k) {
 }
 
 function realBlocksFragment(from, to) {
-  return previewFragment(previewShown.blocks.slice(from, to).join('\n'));
+  const blocks = previewShown.blocks;
+  return previewFragment(blocks.slice(from, to).join('\n'), fencedPlainTexts(blocks, from, to));
 }
 
 // Clones of one placeholder: clones share one copy of their attribute, as the parser's elements do
