@@ -186,8 +186,8 @@ function realBlocksFragment(from, to) {
 }
 
 // Clones of one placeholder: clones share one copy of their attribute, as the parser's elements do
-// (made one by one, the 56,000 placeholders of a 10 MB document took about 4 MiB more), and
-// cost a third of parsing them (20 against 60 ms).
+// (200,000 placeholders parsed or cloned took 43 MiB, made one by one 67 MiB), and cloning the
+// 56,000 of a 10 MB document costs a third of parsing them (20 against 60 ms).
 function stubsFragment(from, to) {
   if (!stubModel) {
     stubModel = document.createElement('div');
