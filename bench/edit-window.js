@@ -1,10 +1,12 @@
 'use strict';
 // Edits of a long document in the real window, with real keys: per kind of edit, keystroke to the
 // preview updated and painted, and the longest time the page's main thread was blocked from the
-// key until then (every window of the program waits that long). Kinds: a letter typed inside a
-// paragraph in the middle of the document, Enter and Backspace there (every heading below moves a
-// line), a letter typed in the first paragraph, and a fence opened and closed above it; also the time
-// the outline takes to follow each key (in a task of its own, often after the preview is painted).
+// key until then (every window of the program waits that long), and in the second after that (the
+// work that follows the painted preview: the outline, the preview settling). Kinds: a letter typed
+// inside a paragraph in the middle of the document, Enter and Backspace there (every heading below
+// moves a line), a letter typed in the first paragraph, and a fence opened and closed above it; also
+// the time the outline takes to follow each key (in a task of its own, often after the preview is
+// painted).
 // Run: bench/edit-window [sizes in KB, e.g. 1024 10240]   (env RUNS (default 1), KEYS (default 5),
 // KINDS: only the kinds whose name matches this regular expression)
 // Uses the test variant (for its control socket): build build/test first; NORVANE_PROGRAM picks
@@ -57,13 +59,15 @@ const PREPARE = (at, line) => `
       if (window.__key) window.__key.outline = (window.__key.outline || 0) + performance.now() - t;
     };
     window.addEventListener('keydown', (ev) => {
-      window.__key = { down: ev.timeStamp, stall: 0, last: performance.now() };
+      window.__key = { down: ev.timeStamp, stall: 0, last: performance.now(), later: 0 };
     }, true);
     setInterval(() => {
       const k = window.__key;
-      if (!k || k.shown) return;
+      if (!k) return;
       const now = performance.now();
-      k.stall = Math.max(k.stall, now - k.last);
+      // Also the tasks after the preview is painted, until the next key a second later.
+      k.later = Math.max(k.later, now - k.last);
+      if (!k.shown) k.stall = Math.max(k.stall, now - k.last);
       k.last = now;
     }, 10);
     new MutationObserver(() => {
@@ -115,11 +119,20 @@ async function measure(file) {
         await sleep(1000);
       }
       const keys = await program.eval('return window.__keys');
-      results[kind.name] = {
-        shown: median(keys.map((k) => k.shown - k.down)),
-        stall: median(keys.map((k) => k.stall)),
-        outline: median(keys.map((k) => k.outline || 0)),
-      };
+      const summary = (some) => ({
+        shown: median(some.map((k) => k.shown - k.down)),
+        stall: median(some.map((k) => k.stall)),
+        later: median(some.map((k) => k.later)),
+        outline: median(some.map((k) => k.outline || 0)),
+      });
+      results[kind.name] = summary(keys);
+      // Keys by turns (a fence opened, then closed) also each on its own.
+      const names = [].concat(kind.key);
+      if (names.length > 1) {
+        names.forEach((key, j) => {
+          results[`${kind.name}, ${key}`] = summary(keys.filter((_, i) => i % names.length === j));
+        });
+      }
     }
     return results;
   } finally {
@@ -136,10 +149,11 @@ async function measure(file) {
     const runs = [];
     for (let r = 0; r < RUNS; r++) runs.push(await measure(file));
     console.log(`\n${kb} KB, ${RUNS} run(s) of ${KEYS} keys, medians:`);
-    for (const { name } of KINDS) {
+    for (const name of Object.keys(runs[0])) {
       const each = (key) => runs.map((x) => ms(x[name][key])).join(', ');
-      console.log(`  ${name.padEnd(22)} keystroke to preview painted ${ms(median(runs.map((x) => x[name].shown)))}, ` +
-        `longest block ${ms(median(runs.map((x) => x[name].stall)))}, ` +
+      console.log(`  ${name.padEnd(32)} keystroke to preview painted ${ms(median(runs.map((x) => x[name].shown)))}, ` +
+        `longest block ${ms(median(runs.map((x) => x[name].stall)))} ` +
+        `(within a second: ${ms(median(runs.map((x) => x[name].later)))}), ` +
         `outline ${ms(median(runs.map((x) => x[name].outline)))}` + (RUNS > 1 ? `  (runs: ${each('shown')}; ${each('stall')})` : ''));
     }
   }

@@ -162,7 +162,7 @@ test('a very long code block in this engine: its parts are as tall as the whole 
     whole.remove();
     return seen;`;
   await until('the code block in the preview', () => program.eval("return Boolean(previewEl.querySelector('.code-part'))"), 10000);
-  assert.deepEqual(await program.eval(heights), { parts: 120, text: true, height: 0 });
+  assert.deepEqual(await program.eval(heights), { parts: 60, text: true, height: 0 });
   // Scrolled through the middle, the parts seen are laid out: the block keeps its height.
   await program.eval(`const box = previewScrollBox();
     for (const f of [0.3, 0.5, 0.7]) {
@@ -170,7 +170,7 @@ test('a very long code block in this engine: its parts are as tall as the whole 
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     }
     return true`);
-  assert.deepEqual(await program.eval(heights), { parts: 120, text: true, height: 0 });
+  assert.deepEqual(await program.eval(heights), { parts: 60, text: true, height: 0 });
 
   // A selection made where it was in view, from the third part to the thirty-first, then the view
   // back at the top: the parts between and at both ends skip their layout, and the engine's own
@@ -192,5 +192,5 @@ test('a very long code block in this engine: its parts are as tall as the whole 
   xdotool('key', '--window', id, 'ctrl+c');
   await sleep(300);
   const lines = code.split('\n');
-  assert.equal(await program.eval('return api.readClipboard()'), `${lines.slice(400, 6000).join('\n')}\n${lines[6000].slice(0, 10)}`);
+  assert.equal(await program.eval('return api.readClipboard()'), `${lines.slice(800, 12000).join("\n")}\n${lines[12000].slice(0, 10)}`);
 });

@@ -314,3 +314,46 @@ test('a launch file of some hundred kilobytes renders only its first screens bef
     }, text), [true, false, true]);
   });
 });
+
+// Closing a fence at the top of a long preview brings back every heading below it: those are read
+// by runs in tasks of their own, the outline following once they are; an edit meanwhile wins.
+test('headings an edit brings back by the thousand are read later by runs, and an edit meanwhile wins', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    // Long enough to stay windowed as one code block.
+    await loadEditor(page, fixture(longDocument(3000)));
+    const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
+    for (const [name, then] of [
+      ['nothing', null],
+      ['a heading added at the top', ['# Title\n', '# Title\n\n## New first\n']],
+      ['a heading far down renamed', ['## End', '## The end']],
+      ['a heading near the top removed', ['## Middle\n', '']],
+    ]) {
+      const seen = await page.evaluate(async ([next]) => {
+        windowHeadings.readAtOnce = 50;
+        const edit = ([a, b]) => {
+          const at = editorView.value.indexOf(a);
+          editorView.setSelectionRange(at, at + a.length);
+          editorView.insertText(b);
+          renderNow();
+        };
+        // A fence longer than any in the text: nothing closes it.
+        edit(['# Title\n', '````````\n# Title\n']);
+        const fenced = outlineItems.length;
+        edit(['````````\n# Title\n', '# Title\n']);
+        const pending = headingsBeingRead() && outlineItems.length === fenced;
+        if (next) edit(next);
+        await previewSettled();
+        return { pending, settled: !headingsBeingRead() };
+      }, [then]);
+      assert.deepEqual(seen, { pending: true, settled: true }, name);
+      assert.deepEqual(await compareWithWholeRender(page), exact, name);
+      if (then) await page.evaluate(([a, b]) => {
+        const at = editorView.value.indexOf(b);
+        editorView.setSelectionRange(at, at + b.length);
+        editorView.insertText(a);
+        renderNow();
+      }, then);
+      await page.evaluate(() => previewSettled());
+    }
+  });
+});

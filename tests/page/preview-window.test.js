@@ -462,7 +462,7 @@ test('a very long code block is in parts laid out only near the view: its text a
       reference.remove();
       return out;
     });
-    assert.deepEqual(seen, { parts: 120, windowed: true, text: true, height: 0 });
+    assert.deepEqual(seen, { parts: 60, windowed: true, text: true, height: 0 });
 
     await page.evaluate(() => {
       openFind();
@@ -475,5 +475,73 @@ test('a very long code block is in parts laid out only near the view: its text a
     const chosen = await activePreviewMark(page);
     assert.deepEqual([chosen.count, chosen.marks, chosen.active.split('\n')[90]], ['1 / 1', 1, 'let line20090 = "<20090>";']);
     assert.ok(Math.abs(chosen.centre) <= 2, `mark ${chosen.centre} px from the centre`);
+  });
+});
+
+test('long code blocks put into parts straight from their escaped text equal those the parser gives, and anything the parser would change is parsed', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const seen = await page.evaluate(() => {
+      const lines = (n, line) => Array.from({ length: n }, (_, i) => line(i)).join('\n');
+      const escapes = lines(6000, (i) => `if (a${i} < b && c > "d" || 'e') return ${i}; // 代码`);
+      const cases = {
+        'escapes and an info string': MD.render('```js\n' + escapes + '\n```'),
+        'a NUL the parser drops': MD.render('```\n' + lines(15000, (i) => `x${i}\0y`) + '\n```'),
+        'two long blocks, a short one and a list between': MD.render(['```', escapes, '```', '', '- item', '', '  ```', '  short <b>', '  ```', '',
+          '```c', lines(9000, (i) => `p[${i}] = &q;`), '```', '', 'after'].join('\n')),
+        'a long block inside a list item': MD.render('- item\n\n  ```\n' + lines(20000, (i) => `  <${i}>`) + '\n  ```'),
+        'a reference the renderer never writes': `<div class="code-wrap"><pre><code>${lines(12000, (i) => `a &copy; ${i}`)}</code></pre></div>`,
+      };
+      const out = {};
+      for (const [name, html] of Object.entries(cases)) {
+        const reference = document.createElement('template');
+        reference.innerHTML = html;
+        splitLongCode(reference.content);
+        const made = document.createElement('div');
+        made.appendChild(previewFragment(html));
+        const want = document.createElement('div');
+        want.appendChild(reference.content);
+        out[name] = [made.isEqualNode(want), made.querySelectorAll('.code-part').length > 0];
+      }
+      return out;
+    });
+    for (const [name, [equal, split]] of Object.entries(seen)) {
+      assert.ok(equal, `${name}: differs from the parse`);
+      assert.ok(split, `${name}: not split`);
+    }
+  });
+});
+
+test('a long code block brought back into a compact long preview takes its parts from the Markdown text, exactly as parsed', async () => {
+  await withPanes(session.browser, {}, async ({ page }) => {
+    const code = Array.from({ length: 12000 }, (_, i) => (i % 4 ? `if (a${i} < b && c > "d") return 'e'; // 代码` : '')).join('\n');
+    for (const [name, text] of [
+      ['closed, with an info string and an indented fence, blocks after it', `# Top\n\nintro\n\n  \`\`\`js\n${code}\n\`\`\`\n\n${longDocument(400)}`],
+      ['left open to the end', `# Top\n\nintro\n\n${longDocument(400)}\n\n\`\`\`\n${code}`],
+    ]) {
+      await loadDoc(page, text);
+      await page.waitForFunction(() => isCompactBlocks(previewShown.blocks));
+      const seen = await page.evaluate(async () => {
+        const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const blocks = previewShown.blocks;
+        let k = 0;
+        while (blocks.sizeAt(k) < LONG_CODE_CHARS) k++;
+        const box = previewScrollBox();
+        // Away from the block and back, so that it comes in again.
+        for (const top of [k ? 0 : box.scrollHeight, k ? box.scrollHeight : 0]) {
+          box.scrollTop = top;
+          await frames();
+        }
+        bringPreviewBlockIn(k);
+        const reference = document.createElement('template');
+        reference.innerHTML = blocks.at(k);
+        splitLongCode(reference.content);
+        return {
+          plain: fencedPlainTexts(blocks, k, k + 1) !== null,
+          equal: previewEl.children[k].isEqualNode(reference.content.firstChild),
+          parts: previewEl.children[k].querySelectorAll('.code-part').length,
+        };
+      });
+      assert.deepEqual(seen, { plain: true, equal: true, parts: 30 }, name);
+    }
   });
 });

@@ -123,7 +123,8 @@ test('a fence left open near the top of a long text is rendered a part at a time
     ['a letter typed inside it', open, open.replace('line <1500>', 'line <1500>x')],
   ];
   for (const [what, before, text] of cases) {
-    for (const prev of [update(null, before).source, null]) {
+    // From blocks held as texts, from blocks kept compact (the new ones noted as they come), and nothing.
+    for (const prev of [update(null, before).source, compactSource(update(null, before).source), null]) {
       // A part of the text per slice: no slice renders more than a few hundred characters.
       const job = startSourceUpdate(prev, text, 256);
       let slices = 0;

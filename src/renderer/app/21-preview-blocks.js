@@ -87,20 +87,21 @@ class CompactBlocks {
     return n;
   }
 
-  // Blocks of `this` [0, from) and [to, length) with `blocks` (texts) between them, of the new
-  // `text`; `headed` tells of every new block whether it holds headings, and in the kept blocks
-  // after them those with headings get their line numbers moved by `shift`.
-  splice(from, to, blocks, headed, shift, text, starts, offsets) {
+  // Blocks of `this` [0, from) and [to, length) with the blocks `notes` took down between them, of
+  // the new `text`; `headed` tells of every block whether it holds headings, and in the kept
+  // blocks after the new ones those with headings get their line numbers moved by `shift`.
+  splice(from, to, notes, headed, shift, text, starts, offsets) {
     const tail = this.length - to;
-    const n = from + blocks.length + tail;
+    const added = notes.sizes.length;
+    const n = from + added + tail;
     const out = new CompactBlocks(n, text, starts, offsets);
-    const at = from + blocks.length;
+    const at = from + added;
     for (const name of ['sizes', 'kinds']) {
       out[name].set(this[name].subarray(0, from));
+      out[name].set(notes[name], from);
       out[name].set(this[name].subarray(to), at);
     }
-    out.texts = this.texts.slice(0, from).concat(new Array(blocks.length), this.texts.slice(to));
-    out.put(from, blocks, (b) => headed[from + b] === 1);
+    out.texts = this.texts.slice(0, from).concat(notes.texts, this.texts.slice(to));
     if (shift) {
       for (let k = at; k < n; k++) {
         if (!headed[k] || out.texts[k] === undefined) continue;
@@ -111,16 +112,41 @@ class CompactBlocks {
     return out;
   }
 
-  // Notes `blocks` (texts) from block `at` on, keeping those `isHeaded` says hold headings and
-  // very long ones (a code block of megabytes would take a second to render again).
+  // Notes `blocks` (texts) from block `at` on; `isHeaded(b)` tells whether block b holds headings.
   put(at, blocks, isHeaded) {
     for (let b = 0; b < blocks.length; b++) {
       const html = blocks[b];
       this.sizes[at + b] = html.length;
       this.kinds[at + b] = blockKindCode(blockKind(html));
-      if (isHeaded(b) || html.length > COMPACT_KEEP_CHARS) this.texts[at + b] = ownText(html);
+      this.texts[at + b] = keptBlockText(html, isHeaded(b), false);
     }
   }
+}
+
+// What a compact list keeps of new blocks, taken down one by one as a render makes them (an edit
+// closing a fence at the top of ten megabytes brings back 56,000 blocks: noted all at once in the
+// render's last slice, they took ~50 ms).
+class CompactNotes {
+  constructor() {
+    this.sizes = [];
+    this.kinds = [];
+    this.texts = [];
+  }
+
+  // `own`: `html` is a text of its own, not cut from a longer one.
+  add(html, headed, own) {
+    this.sizes.push(html.length);
+    this.kinds.push(blockKindCode(blockKind(html)));
+    this.texts.push(keptBlockText(html, headed, own));
+  }
+}
+
+// The text a compact list keeps of a block, or undefined: that of blocks holding headings and of
+// very long ones (a code block of megabytes would take a second to render again), as a copy of its
+// own unless it is one already (copying the twenty megabytes of a fence left open took ~110 ms).
+function keptBlockText(html, headed, own) {
+  if (!headed && html.length <= COMPACT_KEEP_CHARS) return undefined;
+  return own ? html : ownText(html);
 }
 
 // A block's first tag name. (A scan: the engine keeps the text of its last regular-expression

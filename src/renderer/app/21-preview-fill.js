@@ -25,15 +25,16 @@ function previewFillFirst() {
   return firstScreenHeld() ? firstScreenPreviewChars() : FILL_FIRST_CHARS;
 }
 
-// Resolves once the preview holds every block of the last render (of a loaded text, the whole).
+// Resolves once the preview holds every block of the last render (of a loaded text, the whole),
+// and the outline its headings.
 function previewSettled() {
-  if (!previewFill.blocks && !previewSource.loading) return Promise.resolve();
+  if (!previewFill.blocks && !previewSource.loading && !headingsBeingRead()) return Promise.resolve();
   return new Promise((resolve) => previewFill.waiters.push(resolve));
 }
 
 // Those waiting for the preview are let go once it has everything in.
 function settlePreview() {
-  if (previewFill.blocks || previewSource.loading) return;
+  if (previewFill.blocks || previewSource.loading || headingsBeingRead()) return;
   const waiters = previewFill.waiters.splice(0);
   for (const resolve of waiters) resolve();
 }

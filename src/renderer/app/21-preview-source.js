@@ -80,6 +80,8 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   job.offsets = [];
   // Per new block, looked at as it comes (a look at all of them at the end took 170 ms at 10 MB).
   job.headed = [];
+  // What a compact list (21-preview-blocks.js) keeps of them, taken down as they come too.
+  job.notes = prev && isCompactBlocks(prev.blocks) ? new CompactNotes() : null;
   job.htmlLength = 0; // of the new blocks, a line break after each
   job.fence = null; // a fence left open past the lines split ahead, put together in parts
   job.partChars = splitChars;
@@ -225,7 +227,7 @@ function runFenceSlice(job) {
     fence.at = next;
     return;
   }
-  addSourceBlock(job, fence.parts.head + fence.pieces.join('\n') + fence.parts.tail, false);
+  addSourceBlock(job, fenceHtml(fence), false, true);
   job.starts.push(job.line);
   job.offsets.push(job.offset);
   job.fence = null;
@@ -239,10 +241,20 @@ function runFenceSlice(job) {
   job.split = job.partChars;
 }
 
-function addSourceBlock(job, html, headed) {
+// The long fence's block: its pieces joined with the head and tail in one copy (a second copy of
+// twenty megabytes took ~20 ms), a text of its own.
+function fenceHtml({ parts, pieces }) {
+  if (!pieces.length) return parts.head + parts.tail;
+  pieces[0] = parts.head + pieces[0];
+  pieces[pieces.length - 1] += parts.tail;
+  return pieces.join('\n');
+}
+
+function addSourceBlock(job, html, headed, own = false) {
   job.blocks.push(html);
   job.headed.push(headed ? 1 : 0);
   job.htmlLength += html.length + 1;
+  if (job.notes) job.notes.add(html, headed, own);
 }
 
 // Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
@@ -303,7 +315,7 @@ function finishSourceUpdate(job, oldTo) {
   headed.set(job.headed, from);
   htmlLength += job.htmlLength;
   if (prev && isCompactBlocks(prev.blocks)) {
-    blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift, text, starts, offsets);
+    blocks = prev.blocks.splice(from, oldTo, job.notes, headed, shift, text, starts, offsets);
     if (shift) htmlLength += blocks.sizesFrom(from + added) - prev.blocks.sizesFrom(oldTo);
   }
   job.source = { text, starts, offsets, blocks, headed, htmlLength: n ? htmlLength - 1 : 0, words: job.words };

@@ -41,11 +41,21 @@ function restorePreviewScroll(scrollTop, place) {
 // outline item. Read once from the blocks' HTML; after an edit only the blocks the render made
 // again are read, and the places after them move along (reading every block of ten megabytes took
 // tens of ms per edit).
+// Blocks with headings that an edit brings, when they are many, are parsed a run at a time in
+// tasks of their own (closing a fence at the top of ten megabytes brings 10,000 back: ~70 ms at
+// once); meanwhile the outline stays as it was, and then it is made again from what they held.
 const HEADING_TAG = /<h[1-6][ >]/;
 const windowHeadings = {
   blocks: null, // the blocks the places were read from
   places: [],
+  readAtOnce: 1000, // more blocks of unread HTML than this are parsed by runs
+  // The HTML waiting to be parsed, and the items of what was (HTML to items), until the outline
+  // has been made from them.
+  unread: [],
+  read: new Map(),
+  timer: 0,
 };
+const HEADING_READ_MS = 8;
 
 function previewWindowHeadings() {
   const blocks = previewShown.blocks;
@@ -56,15 +66,21 @@ function previewWindowHeadings() {
   if (w.blocks !== blocks) {
     let at = w.blocks;
     for (const { change, after } of changes) {
-      if (at && change.before === at) {
+      if (places && at && change.before === at) {
         places = movedPlaces(places, change, after);
         at = after;
       }
     }
-    if (at !== blocks) places = readPlaces(blocks, 0, blocks.length, knownHeadings());
+    if (places && at !== blocks) places = readPlaces(blocks, 0, blocks.length, knownHeadings());
+    if (!places) {
+      // The outline stays as it was until the headings are read: the changes are read again then.
+      previewShown.changes = changes;
+      return w.places;
+    }
   }
   w.blocks = blocks;
   w.places = places;
+  stopReadingHeadings();
   return places;
 }
 
@@ -72,14 +88,58 @@ function forgetWindowHeadings() {
   windowHeadings.blocks = null;
   windowHeadings.places = [];
   previewShown.changes = [];
+  stopReadingHeadings();
 }
 
-// The places of the blocks before `change` (21-preview-source.js) made those of the blocks `after` it.
+function headingsBeingRead() {
+  return Boolean(windowHeadings.timer);
+}
+
+function stopReadingHeadings() {
+  const w = windowHeadings;
+  clearTimeout(w.timer);
+  w.timer = 0;
+  w.unread = [];
+  w.read = new Map();
+}
+
+// Parses `unread` (HTML of blocks) a run at a time, then makes the outline again.
+function readHeadingsLater(unread) {
+  const w = windowHeadings;
+  clearTimeout(w.timer);
+  w.unread = unread;
+  const step = () => {
+    const until = performance.now() + HEADING_READ_MS;
+    while (w.unread.length && performance.now() < until) {
+      const run = w.unread.splice(0, 100);
+      parseHeadings(run).forEach((items, i) => w.read.set(run[i], items));
+    }
+    if (w.unread.length) {
+      w.timer = setTimeout(step, 0);
+      return;
+    }
+    w.timer = 0;
+    updateOutline();
+    settlePreview();
+  };
+  w.timer = setTimeout(step, 0);
+}
+
+// The outline items of each of `htmls` (blocks' HTML), parsed together.
+function parseHeadings(htmls) {
+  const parsed = document.createElement('template');
+  parsed.innerHTML = htmls.join('\n');
+  return [...parsed.content.children].map((block) => headingsIn(block).map(headingItem));
+}
+
+// The places of the blocks before `change` (21-preview-source.js) made those of the blocks `after`
+// it; null while the new blocks' headings are read later.
 function movedPlaces(places, change, after) {
   const { from, oldTo, newTo, shift } = change;
   const lo = lastAtOrBelow(places, from - 1, 'k') + 1;
   const hi = lastAtOrBelow(places, oldTo - 1, 'k') + 1;
-  const fresh = readPlaces(after, from, newTo, new Map());
+  const fresh = readPlaces(after, from, newTo, new Map(), true);
+  if (!fresh) return null;
   const moved = new Array(places.length - hi);
   const by = newTo - oldTo;
   for (let i = hi; i < places.length; i++) {
@@ -102,8 +162,9 @@ function knownHeadings() {
   return known;
 }
 
-// The places of blocks [from, to); `known` gives the items of HTML read before, the rest is parsed together.
-function readPlaces(blocks, from, to, known) {
+// The places of blocks [from, to); `known` gives the items of HTML read before, the rest is parsed
+// together, or with `later` when that is much, later by runs (null then).
+function readPlaces(blocks, from, to, known, later = false) {
   // The source of the render knows which blocks hold headings (a test of every block took tens of ms).
   const source = previewSource.now;
   const headed = source && source.blocks === blocks ? source.headed : null;
@@ -115,13 +176,15 @@ function readPlaces(blocks, from, to, known) {
     const html = blocks.at(k);
     withHeadings.push(k);
     if (now.has(html)) continue;
-    const items = known.get(html);
+    const items = known.get(html) || windowHeadings.read.get(html);
     now.set(html, items || null);
     if (!items) unknown.push(html);
   }
-  const parsed = document.createElement('template');
-  parsed.innerHTML = unknown.join('\n');
-  [...parsed.content.children].forEach((block, i) => now.set(unknown[i], headingsIn(block).map(headingItem)));
+  if (later && unknown.length > windowHeadings.readAtOnce) {
+    readHeadingsLater(unknown);
+    return null;
+  }
+  parseHeadings(unknown).forEach((items, i) => now.set(unknown[i], items));
   const places = [];
   for (const k of withHeadings) now.get(blocks.at(k)).forEach((item, n) => places.push({ k, n, item }));
   return places;

@@ -20,7 +20,6 @@ const WINDOW_KEEP_SCREENS = 3; // and go out only beyond this many
 const WINDOW_PX_PER_CHAR = 0.3; // a first guess, until a block has been measured
 const STUB_CLASS = 'preview-stub';
 const RUN_CLASS = 'preview-run'; // the placeholder that stands for its whole run
-const STUB_HTML = `<div class="${STUB_CLASS}"></div>`;
 
 const previewWindow = {
   on: false,
@@ -182,16 +181,23 @@ function mendBlockGap(k) {
 }
 
 function realBlocksFragment(from, to) {
-  return previewFragment(previewShown.blocks.slice(from, to).join('\n'));
+  const blocks = previewShown.blocks;
+  return previewFragment(blocks.slice(from, to).join('\n'), fencedPlainTexts(blocks, from, to));
 }
 
-// Parsed rather than made one by one: the parser's elements share one copy of their attribute,
-// which for the 56,000 placeholders of a 10 MB document is about 4 MiB less.
+// Clones of one placeholder: clones share one copy of their attribute, as the parser's elements do
+// (200,000 placeholders parsed or cloned took 43 MiB, made one by one 67 MiB), and cloning the
+// 56,000 of a 10 MB document costs a third of parsing them (20 against 60 ms).
 function stubsFragment(from, to) {
-  const parsed = document.createElement('template');
-  parsed.innerHTML = STUB_HTML.repeat(to - from);
-  return parsed.content;
+  if (!stubModel) {
+    stubModel = document.createElement('div');
+    stubModel.className = STUB_CLASS;
+  }
+  const stubs = document.createDocumentFragment();
+  for (let k = from; k < to; k++) stubs.appendChild(stubModel.cloneNode(false));
+  return stubs;
 }
+let stubModel = null;
 
 // Gives the first placeholder of each run the height of the run and the look that lays it out;
 // takes that look from placeholders that no longer start a run.

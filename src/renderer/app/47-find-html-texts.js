@@ -82,21 +82,23 @@ function tagEnd(html, lt) {
   return -1;
 }
 
-// Text with the five escapes read back; null when it holds any other reference.
+// Text with the five escapes read back; null when it holds any other reference. (Pieces joined
+// once: added one by one, the 122,000 escapes of a long code block took half as long again.)
 function htmlUnescape(text) {
   let amp = text.indexOf('&');
   if (amp < 0) return text;
-  let out = '';
+  const pieces = [];
   let at = 0;
   while (amp >= 0) {
     const semi = text.indexOf(';', amp);
     const plain = semi < 0 ? undefined : HTML_ESCAPES.get(text.slice(amp, semi + 1));
     if (plain === undefined) return null;
-    out += text.slice(at, amp) + plain;
+    pieces.push(text.slice(at, amp), plain);
     at = semi + 1;
     amp = text.indexOf('&', at);
   }
-  return out + text.slice(at);
+  pieces.push(text.slice(at));
+  return pieces.join('');
 }
 
 // The same lists of texts held by texts of their own: a text cut from a render's HTML keeps all
