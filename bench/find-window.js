@@ -5,7 +5,7 @@
 // gone) and the longest stall of the page's main thread meanwhile (a 10 ms heartbeat; every
 // window freezes for that long), for the first query on block texts not read yet, the first
 // query typed into the open bar, a change of the query, Enter, Shift+Enter from the first
-// occurrence to the last, an edit and clearing the find.
+// occurrence to the last, an edit, the bar opened again on its query and clearing the find.
 // Run: bench/find-window [KB]   (default 1024; env RUNS, QUERY)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
@@ -73,6 +73,9 @@ async function measure(program, label, action, restore = 'null', runs = RUNS) {
       editor.dispatchEvent(new Event('input', { bubbles: true }));
       renderNow();
     }`);
+    // The bar closed and opened again on the kept query (Escape, Ctrl+F): the panes change height.
+    await program.eval('closeFind(); return true');
+    await measure(program, 'bar opened (Ctrl+F)', () => '() => openFind()', '() => closeFind()');
     await measure(program, 'clearing (Escape)', () => '() => closeFind()',
       `() => { openFind(); ${typeQuery(QUERY)}(); }`);
   } finally {

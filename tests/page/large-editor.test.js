@@ -177,7 +177,7 @@ test('find on the long-document editor marks the occurrences it draws, Enter bri
   });
 });
 
-test('the long-document editor wraps its lines anew for a narrower pane and after read mode hid it', async () => {
+test('the long-document editor wraps its lines anew for a narrower pane and after read mode hid it, and fills a new height', async () => {
   await session.withWorkspace({}, async ({ page }) => {
     const firstLineHeight = () => page.evaluate(async () => {
       await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -194,6 +194,21 @@ test('the long-document editor wraps its lines anew for a narrower pane and afte
     await firstLineHeight();
     await page.evaluate(() => setMode('split'));
     assert.deepEqual(await firstLineHeight(), [wide, lines]);
+
+    // A new height alone (the find bar, a shorter window): the same lines at the top, drawn down to the new bottom.
+    const view = () => page.evaluate(async () => {
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const cm = editorView.cm;
+      const scroller = cm.getScrollerElement().getBoundingClientRect();
+      const drawn = [...document.querySelectorAll('.editor-large .CodeMirror-line')].pop().getBoundingClientRect();
+      return { top: cm.lineAtHeight(scroller.top + 1, 'window'), height: scroller.height, filled: drawn.bottom >= scroller.bottom };
+    });
+    await page.evaluate(() => { document.getElementById('workspace').style.flex = '0 0 40px'; });
+    await page.evaluate(() => { editorView.cm.scrollTo(null, editorView.cm.heightAtLine(2000, 'local')); });
+    const short = await view();
+    await page.evaluate(() => { document.getElementById('workspace').style.flex = ''; });
+    const tall = await view();
+    assert.ok(tall.height > short.height + 400 && tall.filled && tall.top === short.top, JSON.stringify([short, tall]));
   });
 });
 

@@ -41,6 +41,8 @@ const editorView = {
   // document now.
   made: null,
   large: false,
+  // The width the view last measured its lines for.
+  largeViewWidth: 0,
   // A long text loaded while a plain copy of its first screen stands in for the editor: the view
   // takes it only once that screen has been painted (making the view and its first layout cost a
   // frame or more), or at once when anything needs more of the view than the text and its top.
@@ -180,8 +182,16 @@ const editorView = {
     });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
     // The view measures its lines for the width it has: a splitter, the window or a pane shown
-    // again (read mode hides it) give it another.
-    new ResizeObserver(() => { if (this.large) this.cm.refresh(); }).observe(box);
+    // again (read mode hides it) give it another. A new height alone (the find bar opening or
+    // closing) wraps no line again: the view only fills the height it has, where a refresh would
+    // estimate every line's height anew (~20 ms at ten megabytes).
+    new ResizeObserver((entries) => {
+      if (!this.large) return;
+      const width = entries[entries.length - 1].contentRect.width;
+      if (width === this.largeViewWidth) this.cm.setSize();
+      else this.cm.refresh();
+      this.largeViewWidth = width;
+    }).observe(box);
   },
 
   showLargeView(large, focus) {
