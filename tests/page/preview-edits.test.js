@@ -293,6 +293,27 @@ test('a launch file of some hundred kilobytes renders only its first screens bef
     }, text);
     assert.deepEqual(ends, { editor: true, preview: true });
 
+    // The same when a render of the whole (a switch of mode) takes over from the rest's slices,
+    // also of a text long enough for the windowed preview.
+    for (const [t, windowed] of [[text, false], [longDocument(2500), true]]) {
+      const replaced = await page.evaluate(async (t) => {
+        holdFirstScreen(true, true);
+        setEditorText(t, '\n');
+        await firstScreenReleased();
+        const scrolled = new Promise((r) => editorView.addEventListener('scroll', r, { once: true }));
+        editorView.scrollTop = editorView.scrollHeight;
+        await scrolled;
+        const early = previewSource.loading;
+        renderNow();
+        await previewSettled();
+        // (The editor's copy holds the scroll lock until its frame: the preview follows then.)
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        const at = (el) => el.scrollTop / Math.max(1, el.scrollHeight - el.clientHeight);
+        return { early, editor: at(editorView) > 0.99, preview: at(previewScrollBox()) > 0.99, windowed: previewWindowed() };
+      }, t);
+      assert.deepEqual(replaced, { early: true, editor: true, preview: true, windowed });
+    }
+
     // An edit before the rest began: its own render replaces the load's.
     await page.evaluate((t) => {
       holdFirstScreen(true, true);

@@ -248,7 +248,9 @@ function renderRestInSlices(job, text) {
 }
 
 function renderNow() {
-  // A render of the current text makes a pending one pointless.
+  // A render of the current text makes a pending one pointless; a preview still coming in
+  // parts was to follow the editor once whole, and this render does that in its place.
+  const growing = previewSource.loading;
   cancelPendingRender();
   const text = editorView.value;
   let job = null;
@@ -260,6 +262,7 @@ function renderNow() {
     return;
   }
   showRender(job, text);
+  if (growing) followEditorAfterGrowth();
 }
 
 function showRender(job, text) {

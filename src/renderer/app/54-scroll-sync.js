@@ -75,7 +75,12 @@ function onPreviewScroll() {
 
 // A preview that went in by parts was shorter than the document until its last part: the editor
 // may have moved on meanwhile (a key at launch, Ctrl+End), and the preview takes its place from it.
+// A copy made just before holds the lock until its frame: the preview follows in that frame.
 function followEditorAfterGrowth() {
+  if (scrollSyncUi.lock) {
+    requestAnimationFrame(followEditorAfterGrowth);
+    return;
+  }
   copyScrollPosition(scrollSyncUi.editor, previewScrollBox());
 }
 
