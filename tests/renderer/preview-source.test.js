@@ -134,6 +134,12 @@ test('a fence left open near the top of a long text is rendered a part at a time
   }
 });
 
+test('a first render longer than a group of flat blocks, in slices, gives exactly the whole render', () => {
+  const text = Array.from({ length: 2000 }, (_, i) => BASE.replace('Title', `Title ${i}`)).join('\n\n');
+  assert.ok(MD.render(text).length > 2 * 262144);
+  assertExact(update(null, text, 4096, 7), text, 'first render in slices');
+});
+
 test('random edits and first renders, split short and in slices of a few blocks, always give the whole render', () => {
   const pieces = ['# h', '## two', 'para', 'more *em*', '', '', '- item', '  - sub', '1. one', '> quote', '>', '```',
     '```js', '~~~', '| a | b |', '|---|---|', '| c | d |', '---', '    code?', '- [ ] task', '[x]: http://a', 'text | pipe',

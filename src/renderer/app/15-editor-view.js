@@ -180,8 +180,9 @@ const editorView = {
     });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
     // The view measures its lines for the width it has: a splitter, the window or a pane shown
-    // again (read mode hides it) give it another.
-    new ResizeObserver(() => { if (this.large) this.cm.refresh(); }).observe(box);
+    // again (read mode hides it) give it another. A text still pending is measured when the view
+    // takes it: taken here, it would be laid out in the very frame its stand-in is there to spare.
+    new ResizeObserver(() => { if (this.large && this.pending === null) this.made.refresh(); }).observe(box);
   },
 
   showLargeView(large, focus) {

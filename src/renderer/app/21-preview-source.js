@@ -11,6 +11,7 @@
 // are exactly `MD.render` of the whole text.
 
 const SOURCE_SPLIT_CHARS = 65536; // text split into lines ahead of the run at first; it doubles when short
+const FLAT_GROUP_CHARS = 262144; // a first render's blocks made parts of one flat text this many characters at a time
 const DATA_LINE_ATTR = ' data-line="';
 
 // A source: { text (line breaks as LF), starts (each block's first line), offsets (where that line
@@ -81,6 +82,8 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   // Per new block, looked at as it comes (a look at all of them at the end took 170 ms at 10 MB).
   job.headed = [];
   job.htmlLength = 0; // of the new blocks, a line break after each
+  job.flat = 0; // a first render's blocks before this one are parts of flat texts (`flattenBlocks`)
+  job.flatLength = 0; // the HTML length those blocks make
   job.fence = null; // a fence left open past the lines split ahead, put together in parts
   job.partChars = splitChars;
   // A first render goes a split at a time (splitting the whole of ten megabytes ahead of every
@@ -162,6 +165,7 @@ function runSourceSlice(job, more) {
     job.starts.push(run.starts[b]);
     job.offsets.push(offset);
   }
+  flattenBlocks(job, false);
   if (sync >= 0 || (atEnd && !paused && !fenced)) {
     if (!prev) job.words += MD.stats(text.slice(job.offset)).words;
     finishSourceUpdate(job, sync >= 0 ? sync : prev ? prev.blocks.length : 0);
@@ -245,7 +249,18 @@ function addSourceBlock(job, html, headed) {
   job.htmlLength += html.length + 1;
 }
 
-// Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
+// A first render's blocks from many runs are made parts of one flat text a group at a time (as
+// `MD.renderBlocks` gives them): held as they came, each run's text stayed whole behind them, 70 MiB
+// more at 10 MB, and flattening them all at the end took one task of ~100 ms.
+function flattenBlocks(job, all) {
+  if (job.prev || job.flat === job.blocks.length) return;
+  if (!all && job.htmlLength - job.flatLength < FLAT_GROUP_CHARS) return;
+  const flat = oneFlatText(job.blocks.slice(job.flat));
+  for (let k = 0; k < flat.length; k++) job.blocks[job.flat + k] = flat[k];
+  job.flat = job.blocks.length;
+  job.flatLength = job.htmlLength;
+}
+
 function oneFlatText(parts) {
   const joined = parts.join('\n');
   joined.indexOf('<'); // joins the pieces: a part of it must not hold them all
@@ -294,7 +309,8 @@ function finishSourceUpdate(job, oldTo) {
     }
     if (!compact) blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
   } else {
-    blocks = oneFlatText(job.blocks);
+    flattenBlocks(job, true);
+    blocks = job.blocks.slice();
   }
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];
