@@ -187,11 +187,13 @@ test('a long text loaded from its top shows its first screens at once and render
         asWhole: kids.every((el, k) => el.isEqualNode(reference.content.children[k])),
         outline: outlineItems.length > 0 && outlineItems.every((item, k) => item.text === reference.content.querySelectorAll('h2')[k].textContent),
       };
-      // The status bar counts the loaded text a task later, long before the last slice.
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      // The status bar counts the loaded text in tasks of its own, long before the last slice.
       const stats = MD.stats(t);
-      seen.counts = previewSource.loading &&
-        [stWords.textContent, stChars.textContent].join() === [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join();
+      const counts = [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join();
+      while (previewSource.loading && [stWords.textContent, stChars.textContent].join() !== counts) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+      seen.counts = previewSource.loading;
       return seen;
     }, text);
     const settled = () => page.evaluate(async () => {
