@@ -184,6 +184,7 @@ function renderFirstScreensNow() {
   const blocks = job.blocks.slice(0, count);
   previewSource.loading = true;
   replaceWholePreview(blocks.join('\n'), blocks);
+  startPreviewGrowth(job, blocks);
   updateOutline();
   restAfterFirstScreen = job;
   // Rendering the rest before the editor's first frame would hold that frame back.
@@ -235,6 +236,7 @@ function renderRestInSlices(job, text) {
     const until = performance.now() + RENDER_SLICE_MS;
     try {
       if (!runSourceUpdate(job, () => performance.now() < until)) {
+        growLoadedPreview(job);
         later(slice);
         return;
       }
@@ -274,7 +276,7 @@ function showRender(job, text) {
 function showRenderedBlocks(job, text) {
   const source = job.source;
   previewSource.now = source;
-  showPreviewBlocks(source.blocks, source.htmlLength, job.change);
+  if (!takeGrownPreview(job)) showPreviewBlocks(source.blocks, source.htmlLength, job.change);
   showStats(text.length, source.words);
   compactPreviewSourceSoon();
 }

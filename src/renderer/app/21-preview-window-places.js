@@ -102,11 +102,12 @@ function knownHeadings() {
   return known;
 }
 
-// The places of blocks [from, to); `known` gives the items of HTML read before, the rest is parsed together.
-function readPlaces(blocks, from, to, known) {
+// The places of blocks [from, to); `known` gives the items of HTML read before, the rest is parsed
+// together. `given`: which blocks hold headings, when the caller knows.
+function readPlaces(blocks, from, to, known, given = null) {
   // The source of the render knows which blocks hold headings (a test of every block took tens of ms).
   const source = previewSource.now;
-  const headed = source && source.blocks === blocks ? source.headed : null;
+  const headed = given || (source && source.blocks === blocks ? source.headed : null);
   const now = new Map();
   const withHeadings = [];
   const unknown = [];
