@@ -68,7 +68,8 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   const changedLine = k0 < 0 ? countBreaks(old, 0, head) : prev.starts[k0] + countBreaks(old, prev.offsets[k0], head);
   const breakAfter = text.indexOf('\n', text.length - tail);
   const safeEnd = breakAfter < 0 ? text.length : breakAfter;
-  job.shift = countBreaks(text, head, text.length - tail) - countBreaks(old, head, old.length - tail);
+  // (A first render has no lines after a change: counting all its line breaks took ~10 ms at 10 MB.)
+  job.shift = prev ? countBreaks(text, head, text.length - tail) - countBreaks(old, head, old.length - tail) : 0;
   job.safe = breakAfter < 0 ? Infinity : changedLine + countBreaks(text, head, breakAfter + 1);
   // Blocks before the last one starting two lines or more above the change read none of it.
   const from = prev ? lastAtOrBelow(prev.starts, changedLine - 2) : -1;

@@ -9,9 +9,9 @@
 // area takes over. The long-document editor is made (at start-up), takes the text and lays out
 // its lines only then too: all that kept a launch file's first frame back by 40 to 100 ms. From
 // that frame on it builds the text's lines in short tasks, and takes over once it holds them all
-// (a task of its own for a long text). The
-// preview likewise puts in only its first screen before that frame and the rest in parts after
-// it. A key or a click meanwhile brings the editor back at once.
+// (a task of its own for a long text). The preview likewise puts in only its first screen before
+// that frame and the rest in parts after it. A key, a click or the wheel meanwhile brings the
+// editor back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
 const FIRST_SCREEN_MAX_CHARS = 16000;
 
