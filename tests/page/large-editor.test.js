@@ -132,6 +132,22 @@ test('a long file opened is built into the long-document editor in parts after i
   const files = Object.fromEntries(['/d/a.md', '/d/b.md', '/d/c.md', '/d/d.md', '/d/e.md'].map((p) => [p, LONG_CRLF]));
   files['/d/short.md'] = 'short';
   await session.withWorkspace({ host: { files } }, async ({ page, host }) => {
+    // The view made while a text is held (start-up makes it a second after the page loads): the text
+    // stays held, also past the view's first report of its size, until the view takes it whole.
+    const kept = await page.evaluate(async () => {
+      if (editorView.made) editorView.made.getWrapperElement().parentNode.remove();
+      editorView.made = null;
+      holdFirstScreen(true);
+      setEditorText('line of text\n'.repeat(8000), '\n');
+      firstScreen.hold = null; // no hand-over after the frame
+      editorView.prepare();
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+      const held = editorView.pending !== null;
+      releaseFirstScreen();
+      return [held, editorView.cm.getValue() === editorView.value, editorView.value.length];
+    });
+    assert.deepEqual(kept, [true, true, 13 * 8000]);
+
     // Parts of a few dozen lines, one per task.
     await page.evaluate(() => {
       editorView.partChars = 1000;

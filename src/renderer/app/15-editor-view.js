@@ -182,8 +182,9 @@ const editorView = {
     return doc;
   },
 
+  // Makes the view if it was not; a text held meanwhile stays held.
   prepare() {
-    if (!this.cm) this.makeLargeView();
+    if (!this.made) this.makeLargeView();
   },
 
   // A key that came while the view was out of sight went to another element; given the keys
@@ -212,11 +213,11 @@ const editorView = {
       keyMap: LARGE_EDITOR_KEYS, dragDrop: false, spellcheck: false, autocorrect: false,
       readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
     });
-    this.cm.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
+    this.made.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
     // The joined text follows an edit of one change without joining the lines again (tens of ms
     // at ten megabytes); anything more is joined again when next read. ('changes' comes after the
     // whole operation, before the page's own listeners, which are added after this one.)
-    this.cm.on('changes', (cm, changes) => {
+    this.made.on('changes', (cm, changes) => {
       this.textCache = this.textCache !== null && changes.length === 1 ? textWithChange(this.textCache, cm, changes[0]) : null;
     });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
@@ -242,18 +243,18 @@ const editorView = {
   addEventListener(type, fn, options) {
     this.area.addEventListener(type, fn, options);
     this.listeners.push([type, fn, options]);
-    if (this.cm) this.listenToLargeView(type, fn, options);
+    if (this.made) this.listenToLargeView(type, fn, options);
   },
 
   listenToLargeView(type, fn, options) {
     const event = LARGE_EDITOR_EVENTS[type];
     if (!event) {
-      this.cm.getWrapperElement().addEventListener(type, fn, options);
+      this.made.getWrapperElement().addEventListener(type, fn, options);
       return;
     }
     // CodeMirror's own handling of a key or a menu comes after these and is skipped when one
     // of them prevents the default, as the text area's is.
-    this.cm.on(event, (cm, e) => {
+    this.made.on(event, (cm, e) => {
       if (this.large) fn(event === 'changes' || event === 'cursorActivity' || event === 'scroll' ? new Event(type) : e);
     });
   },
