@@ -83,7 +83,8 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   // Per new block, looked at as it comes (a look at all of them at the end took 170 ms at 10 MB).
   job.headed = [];
   job.htmlLength = 0; // of the new blocks, a line break after each
-  job.flat = 0; // a first render's blocks before this one are parts of flat texts (`flattenBlocks`)
+  job.flat = 0; // a first render's blocks before this one are parts of flat texts, or noted compact (`flattenBlocks`)
+  job.compact = null;
   job.flatLength = 0; // the HTML length those blocks make
   job.fence = null; // a fence left open past the lines split ahead, put together in parts
   job.partChars = splitChars;
@@ -252,12 +253,20 @@ function addSourceBlock(job, html, headed) {
 
 // A first render's blocks from many runs are made parts of one flat text a group at a time (as
 // `MD.renderBlocks` gives them): held as they came, each run's text stayed whole behind them, 70 MiB
-// more at 10 MB, and flattening them all at the end took one task of ~100 ms.
+// more at 10 MB, and flattening them all at the end took one task of ~100 ms. A render long enough
+// to be kept compact once shown (21-preview-blocks.js) is noted so from then on, run by run, and
+// lets go of its HTML as it goes: 38 MB of it at 10 MB, which the engine, once it was left at the
+// end, sometimes kept for seconds more (a run's HTML let go at once is collected young).
 function flattenBlocks(job, all) {
   if (job.prev || job.flat === job.blocks.length) return;
-  if (!all && job.htmlLength - job.flatLength < FLAT_GROUP_CHARS) return;
-  const flat = oneFlatText(job.blocks.slice(job.flat));
-  for (let k = 0; k < flat.length; k++) job.blocks[job.flat + k] = flat[k];
+  const compact = job.htmlLength - 1 > WINDOW_FROM_CHARS;
+  if (!all && !compact && job.htmlLength - job.flatLength < FLAT_GROUP_CHARS) return;
+  if (compact) {
+    noteCompactBlocks(job, job.compact ? job.flat : 0);
+  } else {
+    const flat = oneFlatText(job.blocks.slice(job.flat));
+    for (let k = 0; k < flat.length; k++) job.blocks[job.flat + k] = flat[k];
+  }
   job.flat = job.blocks.length;
   job.flatLength = job.htmlLength;
 }
@@ -311,7 +320,7 @@ function finishSourceUpdate(job, oldTo) {
     if (!compact) blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
   } else {
     flattenBlocks(job, true);
-    blocks = job.blocks.slice();
+    blocks = job.compact ? null : job.blocks.slice();
   }
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];
@@ -319,6 +328,7 @@ function finishSourceUpdate(job, oldTo) {
   }
   headed.set(job.headed, from);
   htmlLength += job.htmlLength;
+  if (job.compact) blocks = compactBlocksOf(job.compact, n, text, starts, offsets);
   if (prev && isCompactBlocks(prev.blocks)) {
     blocks = prev.blocks.splice(from, oldTo, job.blocks, headed, shift, text, starts, offsets);
     if (shift) htmlLength += blocks.sizesFrom(from + added) - prev.blocks.sizesFrom(oldTo);
