@@ -109,7 +109,7 @@ test('a long launch file: after its first screen the editor holds the whole text
   }
 });
 
-test('a long file opened in a running window: keys and a click during its first screen land in the editor as they would have', async () => {
+test('a long file opened in a running window: keys and a click during its first screen, and keys while the long-document editor builds its lines, land in the editor as they would have', async () => {
   // Long enough for a first screen: short enough for the text area, and long enough for the
   // long-document editor, which is made and takes the text only after that screen.
   for (const [lines, large] of [[3000, false], [5000, true]]) {
@@ -117,7 +117,7 @@ test('a long file opened in a running window: keys and a click during its first 
     const short = path.join(home, 'short.md');
     fs.writeFileSync(short, '# 短文件');
     const long = (tag) => Array.from({ length: lines }, (_, i) => `${tag} ${i} 行 some text`).join('\n');
-    for (const name of ['a', 'b']) fs.writeFileSync(path.join(home, `${name}.md`), long(name));
+    for (const name of ['a', 'b', 'c']) fs.writeFileSync(path.join(home, `${name}.md`), long(name));
     const program = await Program.start({ home, args: [short] });
     try {
       const [id] = await until('the window titled with the file', () => windowsTitled(TITLE('short.md')).length === 1 && windowsTitled(TITLE('short.md')));
@@ -157,6 +157,28 @@ test('a long file opened in a running window: keys and a click during its first 
       await until('the caret placed by the click', () => program.eval('return editorView.selectionStart > 0'));
       const onEditor = await program.eval('return editorView.selectionStart');
       assert.deepEqual([onCopy, onEditor], [point.at, point.at]);
+      if (!large) continue;
+
+      // The long-document editor builds the lines in parts of a few lines, one part per task: keys
+      // that come meanwhile take the whole text at once and act on it; opening it stays no undo step.
+      const midway = await program.eval(`editorView.partChars = 200;
+        editorView.partMs = 0;
+        const take = editorView.takePending;
+        window.takenMidway = null;
+        editorView.takePending = function takeAndNote() {
+          if (this.pending !== null && window.takenMidway === null) window.takenMidway = Boolean(this.building) && this.building.at < this.pending.length;
+          return take.call(this);
+        };
+        await doOpenPath(${JSON.stringify(path.join(home, 'c.md'))});
+        while (firstScreenHeld() && !editorView.building) await new Promise((resolve) => setTimeout(resolve, 0));
+        return firstScreenHeld();`);
+      assert.equal(midway, true);
+      for (const key of ['Delete', 'x', 'y']) xdotool('key', '--delay', 30, key);
+      await until('the keys typed during the build', async () => (await program.eval('return editorView.value')) === `xy${long('c').slice(1)}`);
+      const undone = await program.eval(`const seen = [window.takenMidway, state.dirty];
+        while (editorView.cm.historySize().undo > 0) runEditorCommand('undo');
+        return [...seen, editorView.value === editorView.cm.getValue(), editorView.value.length, state.dirty];`);
+      assert.deepEqual(undone, [true, true, true, long('c').length, false]);
     } finally {
       await program.stop();
     }

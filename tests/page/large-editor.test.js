@@ -128,6 +128,83 @@ test('a long document opened at its top: the preview\'s first screen comes with 
   });
 });
 
+test('a long file opened is built into the long-document editor in parts after its first frame; a save, an edit, undo or another tab meanwhile act on the whole text', async () => {
+  const files = Object.fromEntries(['/d/a.md', '/d/b.md', '/d/c.md', '/d/d.md', '/d/e.md'].map((p) => [p, LONG_CRLF]));
+  files['/d/short.md'] = 'short';
+  await session.withWorkspace({ host: { files } }, async ({ page, host }) => {
+    // The view made while a text is held (start-up makes it a second after the page loads): the text
+    // stays held, also past the view's first report of its size, until the view takes it whole.
+    const kept = await page.evaluate(async () => {
+      if (editorView.made) editorView.made.getWrapperElement().parentNode.remove();
+      editorView.made = null;
+      holdFirstScreen(true);
+      setEditorText('line of text\n'.repeat(8000), '\n');
+      firstScreen.hold = null; // no hand-over after the frame
+      editorView.prepare();
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+      const held = editorView.pending !== null;
+      releaseFirstScreen();
+      return [held, editorView.cm.getValue() === editorView.value, editorView.value.length];
+    });
+    assert.deepEqual(kept, [true, true, 13 * 8000]);
+
+    // Parts of a few dozen lines, one per task.
+    await page.evaluate(() => {
+      editorView.partChars = 1000;
+      editorView.partMs = 0;
+    });
+    // Opens `path` and lets a few parts be built: the stand-in is still there, the view holds part of the text.
+    const openMidway = (path) => page.evaluate(async (p) => {
+      await doOpenPath(p);
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      for (let i = 0; i < 5; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+      const b = editorView.building;
+      return firstScreenHeld() && editorView.pending !== null && b !== null && b.at > 1000 && b.at < b.text.length;
+    }, path);
+    const look = () => page.evaluate(() => ({
+      held: firstScreenHeld(), whole: editorView.cm.getValue() === editorView.value,
+      value: editorView.value, history: editorView.cm.historySize(), dirty: state.dirty,
+    }));
+
+    assert.equal(await openMidway('/d/a.md'), true);
+    const tasks = await page.evaluate(async () => {
+      let n = 0;
+      while (firstScreenHeld()) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        n++;
+      }
+      return n;
+    });
+    assert.ok(tasks > 20, `built in ${tasks} more tasks`);
+    assert.deepEqual(await look(), { held: false, whole: true, value: LONG, history: { undo: 0, redo: 0 }, dirty: false });
+
+    // [what, done during the parts, the text after it]
+    const cases = [
+      ['a save', () => doSave(false), LONG],
+      ['undo', () => runEditorCommand('undo'), LONG],
+      ['text put in at the caret', () => editorView.insertText('X'), `X${LONG}`],
+      ['another tab and back', async () => {
+        await doOpenPath('/d/short.md');
+        await doOpenPath('/d/d.md');
+      }, LONG],
+    ];
+    const paths = ['/d/b.md', '/d/c.md', '/d/d.md', '/d/e.md'];
+    for (const [i, [what, during, after]] of cases.entries()) {
+      assert.equal(await openMidway(paths[i]), true, what);
+      await page.evaluate(during);
+      await page.evaluate(() => firstScreenReleased());
+      const seen = await look();
+      assert.deepEqual({ ...seen, value: seen.value === after }, { held: false, whole: true, value: true,
+        history: { undo: after === LONG ? 0 : 1, redo: 0 }, dirty: after !== LONG }, what);
+      if (after !== LONG) {
+        await page.evaluate(() => runEditorCommand('undo'));
+        assert.deepEqual(await page.evaluate(() => [editorView.value === editorView.cm.getValue(), state.dirty]), [true, false], what);
+      }
+    }
+    assert.equal(await host.readFile('/d/b.md'), LONG_CRLF);
+  });
+});
+
 test('switching tabs between a long and a short document keeps the long one\'s caret and scroll', async () => {
   await session.withWorkspace({ host: { files: { '/d/long.md': LONG_CRLF, '/d/short.md': 'short' } } }, async ({ page }) => {
     await openFile(page, '/d/long.md');

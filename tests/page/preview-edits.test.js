@@ -164,17 +164,21 @@ test('a long text loaded from its top shows its first screens at once and render
   await withPanes(session.browser, {}, async ({ page }) => {
     const first = longDocument(3000);
     const second = longDocument(3000, 'Other');
-    // Counts the slices; after the second, `window.during` runs (between tasks) once.
+    // Counts the slices and the preview's children before each; after the second, `window.during`
+    // runs (between tasks) once.
     await page.evaluate(() => {
       const run = runSourceUpdate;
       window.slices = 0;
+      window.children = [];
       runSourceUpdate = (job, more) => {
         if (++window.slices === 3 && window.during) setTimeout(window.during, 0);
+        window.children.push(previewEl.childElementCount);
         return run(job, more);
       };
     });
     const load = (text) => page.evaluate(async (t) => {
       window.slices = 0;
+      window.children = [];
       holdFirstScreen(true);
       setEditorText(t, '\n');
       const html = MD.render(t);
@@ -187,11 +191,13 @@ test('a long text loaded from its top shows its first screens at once and render
         asWhole: kids.every((el, k) => el.isEqualNode(reference.content.children[k])),
         outline: outlineItems.length > 0 && outlineItems.every((item, k) => item.text === reference.content.querySelectorAll('h2')[k].textContent),
       };
-      // The status bar counts the loaded text a task later, long before the last slice.
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      // The status bar counts the loaded text in tasks of its own, long before the last slice.
       const stats = MD.stats(t);
-      seen.counts = previewSource.loading &&
-        [stWords.textContent, stChars.textContent].join() === [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join();
+      const counts = [`${countFormat.format(stats.words)} 字`, `${countFormat.format(stats.chars)} 字符`].join();
+      while (previewSource.loading && [stWords.textContent, stChars.textContent].join() !== counts) {
+        await new Promise((resolve) => setTimeout(resolve, 0));
+      }
+      seen.counts = previewSource.loading;
       return seen;
     }, text);
     const settled = () => page.evaluate(async () => {
@@ -203,6 +209,10 @@ test('a long text loaded from its top shows its first screens at once and render
     assert.deepEqual(await load(first), { loading: true, few: true, asWhole: true, outline: true, counts: true });
     const done = await settled();
     assert.ok(done.slices > 3, `rendered in ${done.slices} slices`);
+    // The placeholders of the blocks came in with the slices, not all at the end.
+    const grew = await page.evaluate(() => [new Set(window.children).size, window.children.at(-1) > window.children[0], window.children.at(-1) < previewEl.childElementCount]);
+    assert.deepEqual(grew.slice(1), [true, true]);
+    assert.ok(grew[0] > 3, `${grew[0]} counts of children`);
     assert.deepEqual({ ...done, slices: 0 }, { slices: 0, loading: false, pending: false });
     assert.deepEqual(await compareWithWholeRender(page), exact);
     assert.equal(await page.evaluate(() => previewWindowed()), true);

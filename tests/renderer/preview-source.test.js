@@ -46,7 +46,7 @@ function assertExact(job, text, what) {
   assert.equal(job.source.words, MD.stats(text).words, what);
   // Blocks kept compact are rendered again one at a time when read.
   const { blocks } = job.source;
-  if (blocks.heldAsText) update(null, text).source.blocks.forEach((html, k) => assert.equal(blocks.at(k), html, `${what}, block ${k}`));
+  if (blocks.heldAsText) MD.renderBlocks(blocks.text.split('\n'), 0).blocks.forEach((html, k) => assert.equal(blocks.at(k), html, `${what}, block ${k}`));
 }
 
 const BASE = [
@@ -107,9 +107,9 @@ test('an edit far from the blocks changes only the heading line numbers after it
   assert.ok(job.change.newTo - job.change.from <= 4, JSON.stringify(job.change));
   assert.equal(job.change.shift, 3);
   const line = long.split('\n').indexOf('## Heading 60');
-  const before = old.blocks.indexOf(`<h2 data-line="${line}">Heading 60</h2>`);
+  const before = old.blocks.slice().indexOf(`<h2 data-line="${line}">Heading 60</h2>`);
   assert.ok(before > 0);
-  assert.equal(job.source.blocks[before + 1], `<h2 data-line="${line + 3}">Heading 60</h2>`);
+  assert.equal(job.source.blocks.at(before + 1), `<h2 data-line="${line + 3}">Heading 60</h2>`);
 });
 
 test('a fence left open near the top of a long text is rendered a part at a time, in an edit and in a first render', () => {
@@ -133,6 +133,12 @@ test('a fence left open near the top of a long text is rendered a part at a time
       assert.ok(slices > text.length / 1024, `${what}: ${slices} slices`);
     }
   }
+});
+
+test('a first render longer than a group of flat blocks, in slices, gives exactly the whole render', () => {
+  const text = Array.from({ length: 2000 }, (_, i) => BASE.replace('Title', `Title ${i}`)).join('\n\n');
+  assert.ok(MD.render(text).length > 2 * 262144);
+  assertExact(update(null, text, 4096, 7), text, 'first render in slices');
 });
 
 test('random edits and first renders, split short and in slices of a few blocks, always give the whole render', () => {

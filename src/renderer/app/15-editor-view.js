@@ -15,6 +15,12 @@ const LARGE_EDITOR_FROM = 65536;
 // while nothing waits for it.
 const LARGE_EDITOR_PREPARE_MS = 1000;
 
+// A held text's document is built a part of its lines at a time, in short tasks, while its stand-in
+// shows its top: made whole at once, ten megabytes took 60 to 120 ms in one task (its line
+// objects), and all windows waited.
+const LARGE_EDITOR_PART_CHARS = 65536;
+const LARGE_EDITOR_PART_MS = 8;
+
 // The keys CodeMirror handles itself: moving, selecting and deleting as in a text field. Undo,
 // redo, Tab and Enter are the page's own (62-editor-keys.js), as they are for the text area,
 // and CodeMirror's further commands (delete line, indent, …) are left out: the text area has none.
@@ -48,6 +54,11 @@ const editorView = {
   // frame or more), or at once when anything needs more of the view than the text and its top.
   pending: null,
   pendingCaret: 0,
+  // The pending text's document as far as built: { text, doc, at (where the text not in it starts) }.
+  building: null,
+  // Characters of a part, and the time a task spends building parts (a test may move both).
+  partChars: LARGE_EDITOR_PART_CHARS,
+  partMs: LARGE_EDITOR_PART_MS,
   // Documents from this many characters go to the long-document view (a test may move it).
   largeFrom: LARGE_EDITOR_FROM,
   listeners: [],
@@ -96,6 +107,7 @@ const editorView = {
     const large = text.length >= this.largeFrom;
     const hadFocus = this.hasFocus();
     this.pending = null;
+    this.building = null;
     if (large && firstScreenHeld()) {
       this.holdPending(text);
       return;
@@ -130,21 +142,51 @@ const editorView = {
     if (this.made) this.made.getWrapperElement().parentNode.classList.add('editor-large-off');
   },
 
-  // The view (made if it was not) takes the held text, with the caret where it was put meanwhile.
+  // The view (made if it was not) takes the held text, its document finished first, with the caret
+  // where it was put meanwhile.
   takePending() {
     if (this.pending === null) return;
     const text = this.pending;
+    const doc = this.buildPending(() => true);
     this.pending = null;
+    this.building = null;
     this.prepare();
-    this.made.swapDoc(new CodeMirror.Doc(text));
+    this.made.swapDoc(doc);
     this.textCache = text;
     const caret = this.made.posFromIndex(this.pendingCaret);
     this.made.setSelection(caret, caret, { scroll: false });
     this.showLargeView(true, false);
   },
 
+  // Builds the pending text's document on from where it stands, one part of its lines and more for
+  // as long as `more()` allows; answers the document once it holds the whole text, else null. The
+  // lines are added at the end as changes, which the view does not see and which leave no undo step.
+  buildPending(more) {
+    const text = this.pending;
+    let b = this.building;
+    let built = false;
+    if (!b || b.text !== text) {
+      const end = lineEndFrom(text, this.partChars);
+      b = this.building = { text, doc: new CodeMirror.Doc(text.slice(0, end)), at: end };
+      built = true;
+    }
+    const { doc } = b;
+    while (b.at < text.length && (!built || more())) {
+      built = true;
+      // From a line break on: its split starts with the empty rest of the last line.
+      const end = lineEndFrom(text, b.at + this.partChars);
+      const last = doc.lastLine();
+      doc.replaceRange(text.slice(b.at, end).split('\n'), CodeMirror.Pos(last, doc.getLine(last).length));
+      b.at = end;
+    }
+    if (b.at < text.length) return null;
+    doc.clearHistory();
+    return doc;
+  },
+
+  // Makes the view if it was not; a text held meanwhile stays held.
   prepare() {
-    if (!this.cm) this.makeLargeView();
+    if (!this.made) this.makeLargeView();
   },
 
   // A key that came while the view was out of sight went to another element; given the keys
@@ -173,23 +215,25 @@ const editorView = {
       keyMap: LARGE_EDITOR_KEYS, dragDrop: false, spellcheck: false, autocorrect: false,
       readOnly: this.area.readOnly, configureMouse: () => ({ addNew: false }),
     });
-    this.cm.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
+    this.made.getWrapperElement().style.fontSize = this.area.style.fontSize; // the zoom
     // The joined text follows an edit of one change without joining the lines again (tens of ms
     // at ten megabytes); anything more is joined again when next read. ('changes' comes after the
     // whole operation, before the page's own listeners, which are added after this one.)
-    this.cm.on('changes', (cm, changes) => {
+    this.made.on('changes', (cm, changes) => {
       this.textCache = this.textCache !== null && changes.length === 1 ? textWithChange(this.textCache, cm, changes[0]) : null;
     });
     for (const [type, fn, options] of this.listeners) this.listenToLargeView(type, fn, options);
     // The view measures its lines for the width it has: a splitter, the window or a pane shown
     // again (read mode hides it) give it another. A new height alone (the find bar opening or
     // closing) wraps no line again: the view only fills the height it has, where a refresh would
-    // estimate every line's height anew (~20 ms at ten megabytes).
+    // estimate every line's height anew (~20 ms at ten megabytes). A text still pending is measured
+    // when the view takes it: taken here, it would be laid out in the very frame its stand-in is
+    // there to spare.
     new ResizeObserver((entries) => {
-      if (!this.large) return;
+      if (!this.large || this.pending !== null) return;
       const width = entries[entries.length - 1].contentRect.width;
-      if (width === this.largeViewWidth) this.cm.setSize();
-      else this.cm.refresh();
+      if (width === this.largeViewWidth) this.made.setSize();
+      else this.made.refresh();
       this.largeViewWidth = width;
     }).observe(box);
   },
@@ -210,18 +254,18 @@ const editorView = {
   addEventListener(type, fn, options) {
     this.area.addEventListener(type, fn, options);
     this.listeners.push([type, fn, options]);
-    if (this.cm) this.listenToLargeView(type, fn, options);
+    if (this.made) this.listenToLargeView(type, fn, options);
   },
 
   listenToLargeView(type, fn, options) {
     const event = LARGE_EDITOR_EVENTS[type];
     if (!event) {
-      this.cm.getWrapperElement().addEventListener(type, fn, options);
+      this.made.getWrapperElement().addEventListener(type, fn, options);
       return;
     }
     // CodeMirror's own handling of a key or a menu comes after these and is skipped when one
     // of them prevents the default, as the text area's is.
-    this.cm.on(event, (cm, e) => {
+    this.made.on(event, (cm, e) => {
       if (this.large) fn(event === 'changes' || event === 'cursorActivity' || event === 'scroll' ? new Event(type) : e);
     });
   },
@@ -486,6 +530,12 @@ const GROWN_CARET_MARGIN = 40;
 // shows the very lines the text area showed instead of jumping by hundreds of pixels; after a
 // larger paste the lines above the view keep estimated heights and the caret is brought into view.
 const GROWN_MEASURE_CHARS = 2 * LARGE_EDITOR_FROM;
+
+// Where the line holding `offset` ends: its line break, or the text's end.
+function lineEndFrom(text, offset) {
+  const end = text.indexOf('\n', offset);
+  return end < 0 ? text.length : end;
+}
 
 // `text`, the view's text before its one change `change`, with that change made.
 function textWithChange(text, cm, change) {

@@ -40,6 +40,9 @@ let renderTimer = 0;
 let renderFrame = 0;
 // A loaded text's render waiting for the frame that shows the editor (`renderFirstScreensNow`).
 let restAfterFirstScreen = null;
+// A loaded text whose words are being counted ahead of its render (`countLoadedText`).
+let loadedTextCounted = null;
+const COUNT_PART_CHARS = 262144;
 // What the preview was last rendered from (21-preview-source.js); null: nothing yet. `loading`: a
 // loaded text's first screens are shown and the rest is being rendered.
 const previewSource = { now: null, loading: false };
@@ -146,6 +149,7 @@ function cancelPendingRender() {
   clearTimeout(renderTimer);
   renderTimer = 0;
   restAfterFirstScreen = null;
+  loadedTextCounted = null;
 }
 
 function renderInSlices() {
@@ -199,6 +203,7 @@ function renderFirstScreensNow() {
   const blocks = job.blocks.slice(0, count);
   previewSource.loading = true;
   replaceWholePreview(blocks.join('\n'), blocks);
+  startPreviewGrowth(job, blocks);
   updateOutline();
   restAfterFirstScreen = job;
   // Rendering the rest before the editor's first frame would hold that frame back.
@@ -210,11 +215,30 @@ function renderFirstScreensNow() {
       renderRestInSlices(job, text);
     });
   });
-  // The status bar would show the document before until the last slice: its counts come in a
-  // task of their own (the whole text's words take most of a frame at ten megabytes).
-  setTimeout(() => {
-    if (previewSource.loading && previewSource.now === null) updateStats(text);
-  }, 0);
+  // The status bar would show the document before until the last slice: its counts come first,
+  // counted in short tasks of their own (the whole text's words take ~90 ms at ten megabytes).
+  countLoadedText(text);
+}
+
+// Counts the words of a loaded text a part at a time (a line break ends every word, so parts cut
+// at line breaks add up to the whole count) and shows them, unless its render is done or another
+// render began meanwhile.
+function countLoadedText(text) {
+  loadedTextCounted = text;
+  let at = 0;
+  let words = 0;
+  const step = () => {
+    if (loadedTextCounted !== text || !previewSource.loading || previewSource.now !== null) return;
+    const until = performance.now() + RENDER_SLICE_MS;
+    while (at < text.length && performance.now() < until) {
+      const end = lineEndFrom(text, at + COUNT_PART_CHARS);
+      words += MD.stats(text.slice(at, end)).words;
+      at = end;
+    }
+    if (at < text.length) setTimeout(step, 0);
+    else showStats(text.length, words);
+  };
+  setTimeout(step, 0);
 }
 
 function renderRestInSlices(job, text) {
@@ -231,6 +255,7 @@ function renderRestInSlices(job, text) {
     const until = performance.now() + RENDER_SLICE_MS;
     try {
       if (!runSourceUpdate(job, () => performance.now() < until)) {
+        growLoadedPreview(job);
         later(slice);
         return;
       }
@@ -273,7 +298,7 @@ function showRender(job, text) {
 function showRenderedBlocks(job, text) {
   const source = job.source;
   previewSource.now = source;
-  showPreviewBlocks(source.blocks, source.htmlLength, job.change);
+  if (!takeGrownPreview(job)) showPreviewBlocks(source.blocks, source.htmlLength, job.change);
   showStats(text.length, source.words);
   compactPreviewSourceSoon();
 }

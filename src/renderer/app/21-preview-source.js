@@ -11,6 +11,7 @@
 // are exactly `MD.render` of the whole text.
 
 const SOURCE_SPLIT_CHARS = 65536; // text split into lines ahead of the run at first; it doubles when short
+const FLAT_GROUP_CHARS = 262144; // a first render's blocks made parts of one flat text this many characters at a time
 const DATA_LINE_ATTR = ' data-line="';
 
 // A source: { text (line breaks as LF), starts (each block's first line), offsets (where that line
@@ -67,7 +68,8 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   const changedLine = k0 < 0 ? countBreaks(old, 0, head) : prev.starts[k0] + countBreaks(old, prev.offsets[k0], head);
   const breakAfter = text.indexOf('\n', text.length - tail);
   const safeEnd = breakAfter < 0 ? text.length : breakAfter;
-  job.shift = countBreaks(text, head, text.length - tail) - countBreaks(old, head, old.length - tail);
+  // (A first render has no lines after a change: counting all its line breaks took ~10 ms at 10 MB.)
+  job.shift = prev ? countBreaks(text, head, text.length - tail) - countBreaks(old, head, old.length - tail) : 0;
   job.safe = breakAfter < 0 ? Infinity : changedLine + countBreaks(text, head, breakAfter + 1);
   // Blocks before the last one starting two lines or more above the change read none of it.
   const from = prev ? lastAtOrBelow(prev.starts, changedLine - 2) : -1;
@@ -83,6 +85,9 @@ function startSourceUpdate(prev, rawText, splitChars = SOURCE_SPLIT_CHARS) {
   // What a compact list (21-preview-blocks.js) keeps of them, taken down as they come too.
   job.notes = prev && isCompactBlocks(prev.blocks) ? new CompactNotes() : null;
   job.htmlLength = 0; // of the new blocks, a line break after each
+  job.flat = 0; // a first render's blocks before this one are parts of flat texts, or noted compact (`flattenBlocks`)
+  job.compact = null;
+  job.flatLength = 0; // the HTML length those blocks make
   job.fence = null; // a fence left open past the lines split ahead, put together in parts
   job.partChars = splitChars;
   // A first render goes a split at a time (splitting the whole of ten megabytes ahead of every
@@ -164,6 +169,7 @@ function runSourceSlice(job, more) {
     job.starts.push(run.starts[b]);
     job.offsets.push(offset);
   }
+  flattenBlocks(job, false);
   if (sync >= 0 || (atEnd && !paused && !fenced)) {
     if (!prev) job.words += MD.stats(text.slice(job.offset)).words;
     finishSourceUpdate(job, sync >= 0 ? sync : prev ? prev.blocks.length : 0);
@@ -257,7 +263,26 @@ function addSourceBlock(job, html, headed, own = false) {
   if (job.notes) job.notes.add(html, headed, own);
 }
 
-// Blocks rendered over many runs, as parts of one flat text (as `MD.renderBlocks` gives them).
+// A first render's blocks from many runs are made parts of one flat text a group at a time (as
+// `MD.renderBlocks` gives them): held as they came, each run's text stayed whole behind them, 70 MiB
+// more at 10 MB, and flattening them all at the end took one task of ~100 ms. A render long enough
+// to be kept compact once shown (21-preview-blocks.js) is noted so from then on, run by run, and
+// lets go of its HTML as it goes: 38 MB of it at 10 MB, which the engine, once it was left at the
+// end, sometimes kept for seconds more (a run's HTML let go at once is collected young).
+function flattenBlocks(job, all) {
+  if (job.prev || job.flat === job.blocks.length) return;
+  const compact = job.htmlLength - 1 > WINDOW_FROM_CHARS;
+  if (!all && !compact && job.htmlLength - job.flatLength < FLAT_GROUP_CHARS) return;
+  if (compact) {
+    noteCompactBlocks(job, job.compact ? job.flat : 0);
+  } else {
+    const flat = oneFlatText(job.blocks.slice(job.flat));
+    for (let k = 0; k < flat.length; k++) job.blocks[job.flat + k] = flat[k];
+  }
+  job.flat = job.blocks.length;
+  job.flatLength = job.htmlLength;
+}
+
 function oneFlatText(parts) {
   const joined = parts.join('\n');
   joined.indexOf('<'); // joins the pieces: a part of it must not hold them all
@@ -306,7 +331,8 @@ function finishSourceUpdate(job, oldTo) {
     }
     if (!compact) blocks = prev.blocks.slice(0, from).concat(job.blocks, moved);
   } else {
-    blocks = oneFlatText(job.blocks);
+    flattenBlocks(job, true);
+    blocks = job.compact ? null : job.blocks.slice();
   }
   for (let b = 0; b < added; b++) {
     starts[from + b] = job.starts[b];
@@ -314,6 +340,7 @@ function finishSourceUpdate(job, oldTo) {
   }
   headed.set(job.headed, from);
   htmlLength += job.htmlLength;
+  if (job.compact) blocks = compactBlocksOf(job.compact, n, text, starts, offsets);
   if (prev && isCompactBlocks(prev.blocks)) {
     blocks = prev.blocks.splice(from, oldTo, job.notes, headed, shift, text, starts, offsets);
     if (shift) htmlLength += blocks.sizesFrom(from + added) - prev.blocks.sizesFrom(oldTo);

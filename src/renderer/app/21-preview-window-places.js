@@ -138,7 +138,7 @@ function movedPlaces(places, change, after) {
   const { from, oldTo, newTo, shift } = change;
   const lo = lastAtOrBelow(places, from - 1, 'k') + 1;
   const hi = lastAtOrBelow(places, oldTo - 1, 'k') + 1;
-  const fresh = readPlaces(after, from, newTo, new Map(), true);
+  const fresh = readPlaces(after, from, newTo, new Map(), { later: true });
   if (!fresh) return null;
   const moved = new Array(places.length - hi);
   const by = newTo - oldTo;
@@ -163,11 +163,12 @@ function knownHeadings() {
 }
 
 // The places of blocks [from, to); `known` gives the items of HTML read before, the rest is parsed
-// together, or with `later` when that is much, later by runs (null then).
-function readPlaces(blocks, from, to, known, later = false) {
+// together, or with `later` when that is much, later by runs (null then). `given`: which blocks
+// hold headings, when the caller knows.
+function readPlaces(blocks, from, to, known, { later = false, given = null } = {}) {
   // The source of the render knows which blocks hold headings (a test of every block took tens of ms).
   const source = previewSource.now;
-  const headed = source && source.blocks === blocks ? source.headed : null;
+  const headed = given || (source && source.blocks === blocks ? source.headed : null);
   const now = new Map();
   const withHeadings = [];
   const unknown = [];

@@ -81,15 +81,24 @@ function stubHeight(k) {
 // placeholders; then the blocks near the view.
 function showWindowedPreview(blocks) {
   stopPreviewFill();
-  const w = previewWindow;
-  w.on = true;
-  previewEl.classList.add('preview-windowed');
   // While start-up shows a launch file's first screen, that screen is all that goes in before it.
   const firstChars = firstScreenHeld() ? firstScreenPreviewChars() : WINDOW_FIRST_CHARS;
   let first = 0;
   for (let size = 0; first < blocks.length && size < firstChars; first++) size += blockSize(blocks, first);
   previewEl.innerHTML = blocks.slice(0, first).join('\n');
   splitLongCode(previewEl);
+  const rest = stubsFragment(first, blocks.length);
+  if (first > 0 && rest.firstChild) rest.prepend('\n');
+  previewEl.appendChild(rest);
+  windowPreviewAsIs(blocks, first);
+}
+
+// The preview holds blocks [0, first) of `blocks` as they are and a placeholder for each block
+// after them: from now on it keeps only the blocks near the view.
+function windowPreviewAsIs(blocks, first) {
+  const w = previewWindow;
+  w.on = true;
+  previewEl.classList.add('preview-windowed');
   previewShown.blocks = blocks;
   w.real = Array.from({ length: blocks.length }, (_, k) => k < first);
   w.heights = new Array(blocks.length).fill(0);
@@ -98,9 +107,6 @@ function showWindowedPreview(blocks) {
   w.realLo = 0;
   w.realHi = first;
   measureRealBlocks(0, first);
-  const rest = stubsFragment(first, blocks.length);
-  if (first > 0 && rest.firstChild) rest.prepend('\n');
-  previewEl.appendChild(rest);
   settleRuns();
   noteEdges();
   // The first part fills the view; what lies near it comes in before the next frame but one.
@@ -276,7 +282,9 @@ function measureRealBlocks(from, to) {
   for (let k = from; k < to; k++) {
     if (!w.real[k]) continue;
     const top = kids[k].getBoundingClientRect().top;
-    const px = k + 1 < kids.length ? kids[k + 1].getBoundingClientRect().top - top : blockBottom(kids[k]) - top;
+    // A placeholder after it that does not start a run (yet) is not laid out.
+    const next = kids[k + 1];
+    const px = next && (!isPreviewStub(next) || w.runs.has(next)) ? next.getBoundingClientRect().top - top : blockBottom(kids[k]) - top;
     if (px > 0) {
       w.heights[k] = px;
       learnBlockHeight(previewShown.blocks, k, px);

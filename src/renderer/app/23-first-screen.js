@@ -7,9 +7,11 @@
 // whole text, which everything else reads) and a plain copy of its first lines stands in its
 // place, in the same metrics, until the first frame has been painted; right after it the text
 // area takes over. The long-document editor is made (at start-up), takes the text and lays out
-// its lines only then too: all that kept a launch file's first frame back by 40 to 100 ms. The
-// preview likewise puts in only its first screen before that frame and the rest in parts after
-// it. A key or a click meanwhile brings the editor back at once.
+// its lines only then too: all that kept a launch file's first frame back by 40 to 100 ms. From
+// that frame on it builds the text's lines in short tasks, and takes over once it holds them all
+// (a task of its own for a long text). The preview likewise puts in only its first screen before
+// that frame and the rest in parts after it. A key, a click or the wheel meanwhile brings the
+// editor back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
 const FIRST_SCREEN_MAX_CHARS = 16000;
 
@@ -80,12 +82,34 @@ function standInForEditor(text) {
   const hold = {};
   firstScreen.hold = hold;
   firstScreen.released = new Promise((resolve) => {
-    requestAnimationFrame(() => setTimeout(() => {
-      if (firstScreen.hold === hold) releaseFirstScreen();
-      resolve();
-    }, 0));
+    requestAnimationFrame(() => setTimeout(() => handOverFirstScreen(hold, resolve), 0));
   });
   return true;
+}
+
+// After the stand-in's frame: the long-document editor builds the held text's lines a part at a
+// time, then takes over. A key, a click or anything that needs the view meanwhile takes the text
+// at once, whole; another text loaded ends this hand-over.
+function handOverFirstScreen(hold, resolve) {
+  let built = false;
+  let tasks = 0;
+  const step = () => {
+    const mine = firstScreen.hold === hold;
+    if (mine && editorView.pending !== null && !built) {
+      const until = performance.now() + editorView.partMs;
+      built = editorView.buildPending(() => performance.now() < until) !== null;
+      tasks++;
+      // A text built within one task is taken in it; after several, the view's taking it (an
+      // estimate of every line's height) gets a task of its own.
+      if (!built || tasks > 1) {
+        setTimeout(step, 0);
+        return;
+      }
+    }
+    if (mine) releaseFirstScreen();
+    resolve();
+  };
+  step();
 }
 
 function showFirstScreenCopy(text) {
@@ -110,6 +134,8 @@ function makeFirstScreen() {
   firstScreen.el.className = 'editor-first-screen';
   firstScreen.el.setAttribute('aria-hidden', 'true');
   firstScreen.el.addEventListener('mousedown', placeCaretFromFirstScreen);
+  // The copy does not scroll: the editor comes back for the wheel's next turn.
+  firstScreen.el.addEventListener('wheel', releaseFirstScreen, { passive: true });
   // A key pressed meanwhile needs the editor: it comes back before the key is handled.
   window.addEventListener('keydown', keyDuringFirstScreen, true);
   editorEl.before(firstScreen.el);
