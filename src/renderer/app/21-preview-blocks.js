@@ -175,27 +175,23 @@ function ownText(text) {
   return BLOCK_DECODER.decode(BLOCK_ENCODER.encode(text));
 }
 
-// A long first render's blocks from `from` on, noted as a compact list will keep them: the size and
-// kind of each, and the text of those holding headings and of very long ones, which stay in
-// `job.blocks`; the others' HTML is let go (null there).
+// A long first render's blocks from `from` on (all before it noted so already), noted as a
+// compact list will keep them: the size and kind of each, and the text of those holding headings
+// and of very long ones, which stay in `job.blocks`; the others' HTML is let go (null there).
 function noteCompactBlocks(job, from) {
-  if (!job.compact) job.compact = { sizes: [], kinds: [], texts: [] };
-  const c = job.compact;
+  if (!job.compact) job.compact = new CompactNotes();
   for (let k = from; k < job.blocks.length; k++) {
-    const html = job.blocks[k];
-    c.sizes[k] = html.length;
-    c.kinds[k] = blockKindCode(blockKind(html));
-    const kept = job.headed[k] === 1 || html.length > COMPACT_KEEP_CHARS;
-    job.blocks[k] = kept ? (c.texts[k] = ownText(html)) : null;
+    job.compact.add(job.blocks[k], job.headed[k] === 1, false);
+    job.blocks[k] = job.compact.texts[k] === undefined ? null : job.compact.texts[k];
   }
 }
 
-// The compact list of `n` blocks noted so.
-function compactBlocksOf(noted, n, text, starts, offsets) {
+// The compact list of the `n` blocks `notes` took down.
+function compactBlocksOf(notes, n, text, starts, offsets) {
   const blocks = new CompactBlocks(n, text, starts, offsets);
-  blocks.sizes.set(noted.sizes);
-  blocks.kinds.set(noted.kinds);
-  noted.texts.forEach((html, k) => { blocks.texts[k] = html; });
+  blocks.sizes.set(notes.sizes);
+  blocks.kinds.set(notes.kinds);
+  notes.texts.forEach((html, k) => { if (html !== undefined) blocks.texts[k] = html; });
   return blocks;
 }
 
