@@ -3,6 +3,7 @@
 #include "framework/host_script.hpp"
 #include "framework/gtk/dead_page_notice.hpp"
 #include "framework/gtk/script_message.hpp"
+#include "framework/gtk/test_control.hpp"
 
 #include <string>
 
@@ -47,6 +48,12 @@ void set_host_script(NativeWindow& w, std::string script) {
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(w.content, user_script);
   webkit_user_script_unref(user_script);
+  if (const std::string& extra = test_page_script(); !extra.empty()) {
+    user_script = webkit_user_script_new(extra.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(w.content, user_script);
+    webkit_user_script_unref(user_script);
+  }
 }
 
 // The start-up facts may hold what only the first load can use (a launch file's text): once a
