@@ -2,7 +2,8 @@
 // In the page: checked at every frame, the first frame that shows the launch file (its name in
 // the status bar, its text in the editor) and the first one that shows the text area itself
 // laid out (it may stay out of the layout for the first frame); each time taken right after
-// that frame was painted; also whether the welcome text was ever in the editor.
+// that frame was painted; also the first frame of all (before the document, when the engine
+// painted the bare markup first) and whether the welcome text was ever in the editor.
 // The test variant puts it into the page at document start (the file named by
 // NORVANE_TEST_PAGE_SCRIPT), so that a document already in the very first frame is caught in
 // that frame; a build without that gets it through the control socket once the page's scripts
@@ -13,6 +14,7 @@ function launchWatch(base) {
   window.__launchWatch = watch;
   watch.done = new Promise((resolve) => {
     const check = () => {
+      if (!watch.seen.frame) setTimeout(() => { watch.seen.frame = watch.seen.frame || Date.now(); }, 0);
       const e = document.getElementById('editor');
       const name = document.getElementById('st-file');
       if (e && name) {
