@@ -14,7 +14,8 @@ function launchWatch(base) {
   window.__launchWatch = watch;
   watch.done = new Promise((resolve) => {
     const check = () => {
-      if (!watch.seen.frame) setTimeout(() => { watch.seen.frame = watch.seen.frame || Date.now(); }, 0);
+      const firstFrame = !watch.framed;
+      watch.framed = true;
       const e = document.getElementById('editor');
       const name = document.getElementById('st-file');
       if (e && name) {
@@ -23,13 +24,17 @@ function launchWatch(base) {
         if (text.startsWith('# 欢迎使用')) watch.welcome = true;
         if (!watch.seen.text && name.textContent === base && text.length > 0) {
           watch.seen.text = Date.now();
-          setTimeout(() => { watch.seen.painted = Date.now(); }, 0);
+          setTimeout(() => {
+            watch.seen.painted = Date.now();
+            if (firstFrame) watch.seen.frame = watch.seen.painted;
+          }, 0);
         }
         if (watch.seen.text && e.getClientRects().length > 0) {
           setTimeout(() => { watch.seen.editor = Date.now(); resolve(); }, 0);
           return;
         }
       }
+      if (firstFrame) setTimeout(() => { watch.seen.frame = watch.seen.frame || Date.now(); }, 0);
       requestAnimationFrame(check);
     };
     requestAnimationFrame(check);
