@@ -13,7 +13,7 @@
 //               text area (key-down to input event) and keystroke to painted frame
 //   bare window process start to the first paint of a bare WebKitGTK window (compositing off,
 //               a minimal page), measured right before each launch; the launch's ratio to it
-// Run: bench/window [sizes in KB, e.g. 100 230 1024 10240]   (env RUNS, KEYS, LAUNCH_ONLY=1, VERBOSE=1)
+// Run: bench/window [sizes in KB, e.g. 100 230 1024 10240]   (env RUNS, KEYS, LAUNCH_ONLY=1, LATE_WATCH=1, VERBOSE=1)
 // Uses the test variant (for its control socket): build build/test first.
 const fs = require('node:fs');
 const os = require('node:os');
@@ -29,6 +29,9 @@ const SIZES_KB = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const SIZES = SIZES_KB.length ? SIZES_KB : [100, 230, 1024, 10240];
 // LAUNCH_ONLY=1 measures the launch (and the bare window beside it) and nothing else.
 const LAUNCH_ONLY = process.env.LAUNCH_ONLY === '1';
+// LATE_WATCH=1 watches the launch from after the page's scripts, as a build that cannot put the
+// watch in at document start does (a fair comparison with such a build).
+const LATE_WATCH = process.env.LATE_WATCH === '1';
 const BARE_WINDOW = process.env.NORVANE_BARE_WINDOW || path.resolve(__dirname, '../build/test/bench_bare_window');
 
 const { median } = require('./median');
@@ -46,6 +49,7 @@ const SETTLE_MS = 10000;
 
 // In the page: the longest block of the main thread, and the next painted frame.
 const { WATCH_STALLS, NEXT_PAINT } = require('./page-watch');
+const { launchWatchScript } = require('./launch-watch');
 
 // In the page: the editor, whichever holds the document (a build without the long-document
 // editor has only the text area).
@@ -53,47 +57,30 @@ const EDITOR = "(typeof editorView === 'object' ? editorView : document.getEleme
 // In the page: resolves once the preview has all its blocks (a chunked first render included).
 const PREVIEW_DONE = "(typeof previewSettled === 'function' ? previewSettled() : Promise.resolve())";
 
-// In the page, from as early as it answers: checked at every frame, the first frame that shows
-// the launch file (its name in the status bar, its text in the editor) and the first one that
-// shows the text area itself laid out (it may stay out of the layout for the first frame); each
-// time taken right after that frame was painted. Also the page's own load milestones, and
-// whether the welcome text was ever in the editor.
+// In the page: the launch watch's figures once the text area showed the launch file, and the
+// page's own load milestones (null until the page is the program's own and has its status bar).
 const LAUNCH_ON_SCREEN = (base) => `
-  const e = document.getElementById('editor');
-  const name = document.getElementById('st-file');
-  if (location.protocol !== 'norvane:' || !e || !name) return null;
-  // The editor's text, whichever editor holds it (a long document goes to its own view).
-  const text = () => (typeof editorView === 'object' ? editorView.value : e.value);
-  let welcome = false;
-  const seen = {};
-  await new Promise((resolve) => {
-    const check = () => {
-      if (text().startsWith('# 欢迎使用')) welcome = true;
-      if (!seen.text && name.textContent === ${JSON.stringify(base)} && text().length > 0) {
-        seen.text = Date.now();
-        setTimeout(() => { seen.painted = Date.now(); }, 0);
-      }
-      if (seen.text && e.getClientRects().length > 0) {
-        setTimeout(() => { seen.editor = Date.now(); resolve(); }, 0);
-      } else {
-        requestAnimationFrame(check);
-      }
-    };
-    requestAnimationFrame(check);
-  });
+  if (location.protocol !== 'norvane:' || !document.getElementById('editor') || !document.getElementById('st-file')) return null;
+  ${launchWatchScript(base)}
+  const w = window.__launchWatch;
+  await w.done;
   const t = performance.timing;
-  return { ...seen, welcome, navigation: t.navigationStart, response: t.responseEnd,
+  return { ...w.seen, welcome: w.welcome, late: w.late, navigation: t.navigationStart, response: t.responseEnd,
            domReady: t.domContentLoadedEventEnd, loaded: t.loadEventEnd };`;
 
 async function measureLaunch(file, bytes) {
-  const program = await Program.start({ args: [file], untilPage: false });
+  const watch = path.join(path.dirname(file), 'launch-watch.js');
+  fs.writeFileSync(watch, launchWatchScript(path.basename(file)));
+  const env = LATE_WATCH ? {} : { NORVANE_TEST_PAGE_SCRIPT: watch };
+  const program = await Program.start({ args: [file], untilPage: false, env });
   try {
     const start = processStartMs(program.child.pid);
     const r = await until('the launch file on screen',
       async () => (await program.control.evalRaw(LAUNCH_ON_SCREEN(path.basename(file)))).value, 180000);
     const since = (t) => (t > 0 ? t - start : NaN);
     return {
-      text: since(r.text), painted: since(r.painted), editor: since(r.editor), welcome: r.welcome, bytes,
+      text: since(r.text), painted: since(r.painted), editor: since(r.editor), frame: r.late ? NaN : since(r.frame),
+      welcome: r.welcome, late: r.late, bytes,
       navigation: since(r.navigation), response: since(r.response), domReady: since(r.domReady),
       loaded: since(r.loaded),
     };
@@ -232,13 +219,20 @@ async function measureTyping(program, file) {
     console.log(`\n${kb} KB (${(Buffer.byteLength(text) / 1048576).toFixed(2)} MiB):`);
     console.log(`  launch   document on screen (painted) ${ms(pick(launches, 'painted'))}, bare window's first paint ` +
       `${ms(median(bare))}: ×${(pick(launches, 'painted') / median(bare)).toFixed(2)}` +
-      `${launches.some((l) => l.welcome) ? ', WELCOME SHOWN FIRST' : ''}`);
+      `${launches.some((l) => l.welcome) ? ', WELCOME SHOWN FIRST' : ''}` +
+      `${launches.some((l) => l.late) ? ' (watched from after the page\'s scripts: a frame or more late)' : ''}`);
     console.log(`           page requested ${ms(pick(launches, 'navigation'))}, index.html in ${ms(pick(launches, 'response'))}, ` +
       `DOM ready ${ms(pick(launches, 'domReady'))}, loaded ${ms(pick(launches, 'loaded'))}, ` +
       `text in editor ${ms(pick(launches, 'text'))}, text area laid out and painted ${ms(pick(launches, 'editor'))}`);
+    // From the page's request on, without the swings of the host's own start.
+    const afterRequest = (key) => launches.map((l) => l[key] - l.navigation);
+    console.log(`           after the page request: document painted ${ms(median(afterRequest('painted')))}, ` +
+      `first frame painted ${ms(median(afterRequest('frame')))}`);
     if (process.env.VERBOSE === '1') {
       const each = (key) => launches.map((l) => l[key].toFixed(0)).join(', ');
       console.log(`           runs: painted ${each('painted')}; text area ${each('editor')}; bare ${bare.map((b) => b.toFixed(0)).join(', ')}`);
+      const eachAfter = (key) => afterRequest(key).map((x) => (Number.isFinite(x) ? x.toFixed(0) : 'n/a')).join(', ');
+      console.log(`           each after the request: document painted ${eachAfter('painted')}; first frame ${eachAfter('frame')}`);
     }
     if (LAUNCH_ONLY) continue;
     console.log(`  open     text in editor ${ms(pick(opens, 'text'))}, first preview painted ${ms(pick(opens, 'painted'))}, ` +

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
-const { Program, PROGRAM, until, sleep, windowsTitled } = require('./program');
+const { Program, PROGRAM, makeHome, until, sleep, windowsTitled } = require('./program');
 const { programVersion } = require('../program-version.js');
 
 const UNTITLED = '未命名 — Norvane Markdown';
@@ -207,6 +207,24 @@ test('a window whose page died closes on request and the last window ends the pr
     await program.control.requestClose('main');
     const exit = await Promise.race([program.exited, sleep(10000).then(() => 'still running')]);
     assert.deepEqual(exit, { code: 0, signal: null });
+  } finally {
+    await program.stop();
+  }
+});
+
+test("a test page script runs in every load at document start, before the page's own scripts", async () => {
+  const home = makeHome();
+  const script = path.join(home, 'early.js');
+  fs.writeFileSync(script, `window.__early = { hostApi: typeof hostApi, MD: typeof MD, status: !!document.getElementById('st-file') };
+    window.__early.loads = Number(sessionStorage.getItem('early') || 0) + 1;
+    sessionStorage.setItem('early', window.__early.loads);`);
+  const program = await Program.start({ home, env: { NORVANE_TEST_PAGE_SCRIPT: script } });
+  try {
+    assert.deepEqual(await program.eval('return window.__early'), { hostApi: 'object', MD: 'undefined', status: false, loads: 1 });
+    await program.eval('setTimeout(() => location.reload(), 0)');
+    await until('the reload', async () => (await program.control.evalRaw('return window.__early && window.__early.loads')).value === 2);
+    await program.waitForPage('main');
+    assert.deepEqual(await program.eval('return window.__early'), { hostApi: 'object', MD: 'undefined', status: false, loads: 2 });
   } finally {
     await program.stop();
   }

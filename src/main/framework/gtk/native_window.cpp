@@ -3,6 +3,7 @@
 #include "framework/host_script.hpp"
 #include "framework/gtk/dead_page_notice.hpp"
 #include "framework/gtk/script_message.hpp"
+#include "framework/gtk/test_control.hpp"
 
 #include <string>
 
@@ -40,13 +41,19 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 // --- page loads and navigation ------------------------------------------------
 
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* user_script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, user_script);
+  webkit_user_script_unref(user_script);
+}
+
 void set_host_script(NativeWindow& w, std::string script) {
   w.host_script = std::move(script);
-  WebKitUserScript* user_script =
-      webkit_user_script_new(w.host_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(w.content, user_script);
-  webkit_user_script_unref(user_script);
+  add_document_start_script(w.content, w.host_script);
+  // The test variant's own page script, if a test named one, comes right after it.
+  if (const std::string& extra = test_page_script(); !extra.empty()) add_document_start_script(w.content, extra);
 }
 
 // The start-up facts may hold what only the first load can use (a launch file's text): once a

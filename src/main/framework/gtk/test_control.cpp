@@ -172,6 +172,19 @@ unsigned take_page_file_delay(const std::string& path) {
 
 void note_page_file_served(const std::string& path) { page_files_served.push_back(path); }
 
+const std::string& test_page_script() {
+  static const std::string script = [] {
+    const char* path = std::getenv("NORVANE_TEST_PAGE_SCRIPT");
+    gchar* text = nullptr;
+    gsize length = 0;
+    if (!path || !*path || !g_file_get_contents(path, &text, &length, nullptr)) return std::string();
+    std::string s(text, length);
+    g_free(text);
+    return s;
+  }();
+  return script;
+}
+
 void start_test_control(GtkPlatform& platform) {
   const char* path = std::getenv("NORVANE_TEST_CONTROL");
   if (!path || !*path) return;
