@@ -327,6 +327,35 @@ test('a launch file whose record came with the start-up facts is the first docum
   }
 });
 
+test('a long launch file from its record: its first frame holds none of the counting, which follows it', async () => {
+  const text = Array.from({ length: 3000 }, (_, i) => (i % 40 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 text`)).join('\n');
+  const launchRecord = { ok: true, path: '/notes/long.md', name: 'long.md', text, eol: '\n', bom: false };
+  const host = { startup: { launchFile: true, launchPath: '/notes/long.md', launchRecord }, files: { '/notes/long.md': text } };
+  // At each frame with the text loaded: the status bar's counts, and whether their number format
+  // was made (making it takes the engine ~10 ms, counting a long text more).
+  const frames = (page) => page.addInitScript(() => {
+    window.__counts = [];
+    const note = () => {
+      if (typeof editorView === 'object' && editorView.value.length > 0) {
+        window.__counts.push([document.getElementById('st-words').textContent, countFormat.numbers !== null]);
+      }
+      requestAnimationFrame(note);
+    };
+    requestAnimationFrame(note);
+  });
+  await withPage({ host, beforeLoad: frames }, async ({ page }) => {
+    await page.waitForFunction(() => document.activeElement.id === 'editor');
+    await page.evaluate(() => previewSettled());
+    const seen = await page.evaluate(() => ({
+      first: window.__counts[0],
+      words: document.getElementById('st-words').textContent,
+      expected: new Intl.NumberFormat().format(MD.stats(editorView.value).words) + ' 字',
+    }));
+    assert.deepEqual(seen.first, ['0 字', false]);
+    assert.equal(seen.words, seen.expected);
+  });
+});
+
 test('without the host API the page shows only its markup and loads no document', async () => {
   await withPage({ host: { absent: true } }, async ({ page }) => {
     const seen = await page.evaluate(() => [document.getElementById('editor').value, state.tabs.length,

@@ -222,7 +222,8 @@ function renderFirstScreensNow() {
 
 // Counts the words of a loaded text a part at a time (a line break ends every word, so parts cut
 // at line breaks add up to the whole count) and shows them, unless its render is done or another
-// render began meanwhile.
+// render began meanwhile. It starts once the text's first screen is painted: a task queued before
+// that frame holds it back (at start-up also by making the number format, ~10 ms).
 function countLoadedText(text) {
   loadedTextCounted = text;
   let at = 0;
@@ -238,7 +239,7 @@ function countLoadedText(text) {
     if (at < text.length) setTimeout(step, 0);
     else showStats(text.length, words);
   };
-  setTimeout(step, 0);
+  requestAnimationFrame(() => setTimeout(step, 0));
 }
 
 function renderRestInSlices(job, text) {

@@ -46,7 +46,8 @@ function writeStoredSetting(key, value) {
   }
 }
 
-function setMode(mode) {
+// `render` false: the caller renders the preview itself right after, before anything is painted.
+function setMode(mode, render = true) {
   if (!VIEW_MODES.includes(mode)) return;
   state.mode = mode;
   document.getElementById('workspace').dataset.mode = mode;
@@ -55,7 +56,7 @@ function setMode(mode) {
   }
   writeStoredSetting(SETTING_KEYS.mode, mode);
   // The preview must be current the moment it becomes visible.
-  if (mode !== 'edit') renderNow();
+  if (render && mode !== 'edit') renderNow();
 }
 
 function setTheme(theme) {

@@ -136,7 +136,9 @@ async function boot() {
   await bootStep('theme', () => {
     setTheme(storedChoice(SETTING_KEYS.theme, THEMES, systemTheme()));
   });
-  await bootStep('mode', () => setMode(storedChoice(SETTING_KEYS.mode, VIEW_MODES, 'split')));
+  // A launch file opened from its record renders in this same task: rendering the empty text first
+  // would only show zero counts, and make the number format for them (~10 ms) before the first frame.
+  await bootStep('mode', () => setMode(storedChoice(SETTING_KEYS.mode, VIEW_MODES, 'split'), !launchRecord));
   await bootStep('outline', () => setOutlineVisible(readStoredSetting(SETTING_KEYS.outline) !== '0', false));
   // Within the page scripts' own task, so the launch file is in the first frame: in the stored open
   // mode, which the host's answer below confirms (one document opens the same way in either).
