@@ -28,12 +28,16 @@ async function showSample(program) {
 }
 
 // The window as it is painted after the page's stacks were set to `stacks` ({} for the overrides
-// the page made at start-up, null for the stacks as the style sheet writes them).
+// the page made at start-up, null for the stacks as the style sheet writes them; a stack set to
+// null in `stacks` goes back to the style sheet's).
 async function shot(program, id, file, stacks) {
   await program.eval(`const root = document.documentElement;
     const stacks = ${JSON.stringify(stacks)};
     if (stacks === null) { root.style.removeProperty('--font-ui'); root.style.removeProperty('--font-mono'); }
-    else for (const [name, value] of Object.entries(stacks)) root.style.setProperty(name, value);
+    else for (const [name, value] of Object.entries(stacks)) {
+      if (value === null) root.style.removeProperty(name);
+      else root.style.setProperty(name, value);
+    }
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     return true;`);
   await sleep(300);
@@ -65,19 +69,21 @@ test('the families this machine lacks leave the stacks, and every pixel of the w
   const dir = makeHome();
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   const { program, id, stacks } = await start(t, {});
-  // This machine has none of the Windows fonts the stacks name, but the editor's own font.
-  assert.deepEqual(stacks, { ui: 'system-ui, sans-serif', mono: '"JetBrains Mono", monospace' });
+  // This machine has none of the Windows fonts the stacks name, nor a font that fontconfig
+  // prefers for `system-ui`, but the editor's own font.
+  assert.deepEqual(stacks, { ui: 'sans-serif', mono: '"JetBrains Mono", monospace' });
 
   const trimmed = await shot(program, id, path.join(dir, 'trimmed.png'), {});
   const asWritten = await shot(program, id, path.join(dir, 'as-written.png'), null);
   assert.equal(differentPixels(trimmed, asWritten), 0);
 });
 
-test('a missing family that fontconfig binds strongly to an installed font stays in the stack', async (t) => {
+test('a family that fontconfig binds strongly or prefers an installed font for stays in the stack', async (t) => {
   const dir = makeHome();
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   // "Cascadia Code" is bound to DejaVu Serif strongly (the way metric-compatible fonts are
-  // bound); "Consolas" only weakly, a fallback the engine does not take.
+  // bound); "Consolas" only weakly, a fallback the engine does not take. For `system-ui` it
+  // prefers DejaVu Serif the way a GNOME desktop's configuration prefers Cantarell.
   const config = path.join(dir, 'fonts.conf');
   fs.writeFileSync(config, `<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">
@@ -85,6 +91,7 @@ test('a missing family that fontconfig binds strongly to an installed font stays
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
   <alias binding="same"><family>Cascadia Code</family><accept><family>DejaVu Serif</family></accept></alias>
   <alias><family>Consolas</family><accept><family>DejaVu Serif</family></accept></alias>
+  <alias><family>system-ui</family><prefer><family>DejaVu Serif</family></prefer></alias>
 </fontconfig>
 `);
   const { program, id, stacks } = await start(t, { FONTCONFIG_FILE: config });
@@ -93,7 +100,11 @@ test('a missing family that fontconfig binds strongly to an installed font stays
   const trimmed = await shot(program, id, path.join(dir, 'trimmed.png'), {});
   const asWritten = await shot(program, id, path.join(dir, 'as-written.png'), null);
   assert.equal(differentPixels(trimmed, asWritten), 0);
-  // Left out, it would have changed the editor's font: the engine does use the bound font.
-  const withoutIt = await shot(program, id, path.join(dir, 'without.png'), { '--font-mono': '"JetBrains Mono", monospace' });
-  assert.ok(differentPixels(withoutIt, asWritten) > 0, 'the bound font is not the one shown');
+  // Left out, either would have changed the fonts shown: the engine does use those fonts.
+  const cases = [{ '--font-mono': '"JetBrains Mono", monospace', '--font-ui': null },
+    { '--font-ui': 'sans-serif', '--font-mono': null }];
+  for (const without of cases) {
+    const withoutIt = await shot(program, id, path.join(dir, 'without.png'), without);
+    assert.ok(differentPixels(withoutIt, asWritten) > 0, `the kept family is not the one shown: ${JSON.stringify(without)}`);
+  }
 });

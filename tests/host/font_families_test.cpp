@@ -19,7 +19,9 @@ TEST(FontFamilies, NamedInTheFontStacksEachOnceAndWithoutGenericFamilies) {
     const char* css;
     Names families;
   } cases[] = {
-      {":root { --font-ui: \"Segoe UI\", 'Microsoft YaHei', system-ui, sans-serif; }", {"Segoe UI", "Microsoft YaHei"}},
+      // `system-ui` is looked up by name like any family, and can be missing like one.
+      {":root { --font-ui: \"Segoe UI\", 'Microsoft YaHei', system-ui, sans-serif; }",
+       {"Segoe UI", "Microsoft YaHei", "system-ui"}},
       // An unquoted name of several words stands for them joined by single spaces.
       {":root{--font-mono:Courier   New,Consolas,monospace}", {"Courier New", "Consolas"}},
       // Each once, in the order first named, whatever the case.
@@ -47,6 +49,7 @@ TEST(FontFamilies, StacksLoseTheMissingFamiliesAndKeepTheRestAsWritten) {
        {{"--font-ui", "system-ui, sans-serif"}, {"--font-mono", "\"JetBrains Mono\", monospace"}}},
       // Names compare without regard to case; what is not in a stack changes nothing.
       {{"segoe ui", "Arial"}, {{"--font-ui", "'Microsoft YaHei', system-ui, sans-serif"}}},
+      {{"Segoe UI", "Microsoft YaHei", "System-UI"}, {{"--font-ui", "sans-serif"}}},
       {{"JetBrains Mono"}, {{"--font-mono", "Courier   New, monospace"}}},
       // A stack that would lose every entry stays as it is.
       {{"Only"}, {}},

@@ -6,9 +6,11 @@
 namespace norvane {
 namespace {
 
-// Generic families and CSS-wide keywords: never a family that could be missing.
-constexpr std::array<std::string_view, 18> kNotFamilies = {
-    "serif",     "sans-serif", "cursive",  "fantasy",       "monospace",    "system-ui",
+// Generic families and CSS-wide keywords: never a family that could be missing. Not `system-ui`:
+// the engine asks fontconfig for it by that name and takes what comes back only when it is one
+// of the fonts the name stands for (Cantarell on GNOME), so it can be missing like any family.
+constexpr std::array<std::string_view, 17> kNotFamilies = {
+    "serif",     "sans-serif", "cursive",  "fantasy",       "monospace",
     "emoji",     "math",       "fangsong", "ui-serif",      "ui-sans-serif", "ui-monospace",
     "ui-rounded", "inherit",   "initial",  "unset",         "revert",       "revert-layer"};
 

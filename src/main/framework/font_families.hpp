@@ -15,7 +15,7 @@
 namespace norvane {
 
 // The families named in the `--font-*` custom properties of `css`, each once (ASCII case
-// ignored), in the order first named. Generic families (`serif`, `system-ui`, ...), CSS-wide
+// ignored), in the order first named. Generic families (`serif`, `monospace`, ...), CSS-wide
 // keywords, values built with functions (`var()`) and names with escapes are left out: they
 // are never called missing.
 std::vector<std::string> font_families_named(std::string_view css);

@@ -48,6 +48,18 @@ bool generic(const std::string& family) {
   return false;
 }
 
+// True when the configured pattern `asked` puts `other` in place of `family` or ahead of it: the
+// fonts a configuration prefers for a name (as it prefers Cantarell for `system-ui`) are taken
+// for it; the fallbacks it appends after the name are not.
+bool preferred(const FcPattern* asked, const std::string& family, const char* other) {
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(asked, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (g_ascii_strcasecmp(text(name), other) == 0) return true;
+    if (g_ascii_strcasecmp(text(name), family.c_str()) == 0) return false;
+  }
+  return false;
+}
+
 bool installed(const std::string& family) {
   if (generic(family)) return true;
   const Pattern asked = configured(family);
@@ -59,7 +71,10 @@ bool installed(const std::string& family) {
   if (!found) return false;
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (g_ascii_strcasecmp(text(name), wanted.c_str()) == 0 || strongly_bound(asked.get(), text(name))) return true;
+    if (g_ascii_strcasecmp(text(name), wanted.c_str()) == 0 || preferred(asked.get(), family, text(name)) ||
+        strongly_bound(asked.get(), text(name))) {
+      return true;
+    }
   }
   return false;
 }
