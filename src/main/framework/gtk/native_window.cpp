@@ -159,6 +159,10 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  // The load starts the web process, whose own start-up is most of the wait for the page:
+  // start it before the window around the view is built.
+  page_url = std::string(kOrigin) + "/" + (spec.url.empty() ? "index.html" : spec.url);
+  webkit_web_view_load_uri(view, page_url.c_str());
   drops = watch_file_drops(*this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -182,8 +186,6 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
 
-  page_url = std::string(kOrigin) + "/" + (spec.url.empty() ? "index.html" : spec.url);
-  webkit_web_view_load_uri(view, page_url.c_str());
   if (spec.visible) gtk_widget_show_all(window);
   if (spec.focus) {
     gtk_window_present(GTK_WINDOW(window));
