@@ -142,7 +142,7 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "norvane", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::norvane", G_CALLBACK(on_script_message), this);
-  set_host_script(*this, host_script_for(p.app(), label, p.font_stacks()));
+  set_host_script(*this, p.host_script(label));
 
   WebKitSettings* settings = make_settings();
   if (related) {
