@@ -193,8 +193,8 @@ void GtkPlatform::run() {
     font_stacks_ = std::async(std::launch::async, [css = page_style_sheet(app_->context().page_files)] {
       return font_stacks_without(css, missing_font_families(font_families_named(css)));
     }).share();
-    // The first window's script may carry a launch file, read and written into it here, and its
-    // icons are decoded here too, so that neither holds up the first page's load.
+    // The first window's start-up script (a launch file is read into it) and the program's
+    // icons are made on workers too, so that neither holds up the first page's load.
     if (const auto& windows = app_->context().config.windows; !windows.empty()) {
       first_label_ = windows.front().label;
       first_script_ = std::async(std::launch::async, [this, stacks = font_stacks_] {
