@@ -41,7 +41,9 @@ using WindowEventHook = std::function<void(App&, const WindowRef&, WindowEvent&)
 // Called after a window's page has registered a listener for the named event.
 using ListenHook = std::function<void(App&, const WindowRef&, const std::string& event)>;
 // Facts a window's page needs while its scripts start, before any message could ask:
-// a JSON object that the injected script offers the page as `hostApi.startup`.
+// a JSON object that the injected script offers the page as `hostApi.startup`. For the
+// first window it is asked on a worker thread while the desktop starts, before that window
+// exists: it must not touch the desktop, nor state that the main thread changes meanwhile.
 using PageFactsHook = std::function<Json(const App&, const WindowRef&)>;
 // Answers true when it took the invocation over (and answers it, now or later);
 // false for a name it does not know, leaving the invocation unanswered.

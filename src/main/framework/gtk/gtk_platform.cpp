@@ -7,6 +7,7 @@
 #include "framework/gtk/window_icon.hpp"
 #include "framework/clipboard.hpp"
 #include "framework/font_families.hpp"
+#include "framework/host_script.hpp"
 #include "framework/page_message.hpp"
 #include "framework/shell.hpp"
 
@@ -192,13 +193,23 @@ void GtkPlatform::run() {
     font_stacks_ = std::async(std::launch::async, [css = page_style_sheet(app_->context().page_files)] {
       return font_stacks_without(css, missing_font_families(font_families_named(css)));
     }).share();
+    // The first window's start-up script (a launch file is read into it) and the program's
+    // icons are made on workers too, so that neither holds up the first page's load.
+    if (const auto& windows = app_->context().config.windows; !windows.empty()) {
+      first_label_ = windows.front().label;
+      first_script_ = std::async(std::launch::async, [this, stacks = font_stacks_] {
+        return host_script_for(*app_, first_label_, stacks.get());
+      });
+    }
+    auto icons = std::async(std::launch::async, decode_window_icons,
+                            std::cref(app_->context().default_window_icon_pngs));
     // GTK starts only here, after the single-instance guard let this process run.
     if (!gtk_init_check(nullptr, nullptr)) {
       std::fprintf(stderr, "norvane: cannot open the display\n");
       std::_Exit(1);
     }
     initialised_ = true;
-    apply_default_window_icon(app_->context().default_window_icon_pngs);
+    apply_default_window_icon(icons.get());
     start_test_control(*this);
   }
   gtk_main();
@@ -207,6 +218,11 @@ void GtkPlatform::run() {
 const std::map<std::string, std::string>& GtkPlatform::font_stacks() {
   static const std::map<std::string, std::string> none;
   return font_stacks_.valid() ? font_stacks_.get() : none;
+}
+
+std::string GtkPlatform::host_script(const std::string& label) {
+  if (first_script_.valid() && label == first_label_) return first_script_.get();
+  return host_script_for(*app_, label, font_stacks());
 }
 
 void GtkPlatform::quit() { gtk_main_quit(); }

@@ -54,6 +54,9 @@ class GtkPlatform final : public Platform {
   // The page's font stacks without the families this machine lacks, those that lose any
   // (waits for the look-up that `run` starts; none before it).
   const std::map<std::string, std::string>& font_stacks();
+  // The start-up script for a new window's page (host_script_for): the first window's was
+  // made ahead, beside GTK's and WebKit's own start.
+  std::string host_script(const std::string& label);
 
  private:
   WebKitWebContext* web_context();
@@ -63,6 +66,8 @@ class GtkPlatform final : public Platform {
   std::map<std::string, std::unique_ptr<NativeWindow>> windows_;
   bool initialised_ = false;
   std::shared_future<std::map<std::string, std::string>> font_stacks_;
+  std::string first_label_;
+  std::future<std::string> first_script_;
 };
 
 // True when `uri` is an address on the program's own origin.

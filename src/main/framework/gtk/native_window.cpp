@@ -149,7 +149,7 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "norvane", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::norvane", G_CALLBACK(on_script_message), this);
-  set_host_script(*this, host_script_for(p.app(), label, p.font_stacks()));
+  set_host_script(*this, p.host_script(label));
 
   WebKitSettings* settings = make_settings();
   if (related) {
@@ -166,6 +166,10 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  // The load starts the web process, whose own start-up is most of the wait for the page:
+  // start it before the window around the view is built.
+  page_url = std::string(kOrigin) + "/" + (spec.url.empty() ? "index.html" : spec.url);
+  webkit_web_view_load_uri(view, page_url.c_str());
   drops = watch_file_drops(*this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -189,8 +193,6 @@ NativeWindow::NativeWindow(GtkPlatform& p, const WindowSpec& spec, WebKitWebCont
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
 
-  page_url = std::string(kOrigin) + "/" + (spec.url.empty() ? "index.html" : spec.url);
-  webkit_web_view_load_uri(view, page_url.c_str());
   if (spec.visible) gtk_widget_show_all(window);
   if (spec.focus) {
     gtk_window_present(GTK_WINDOW(window));

@@ -4,8 +4,8 @@
 
 namespace norvane::gtk {
 
-void apply_default_window_icon(const std::vector<std::string>& pngs) {
-  GList* icons = nullptr;
+WindowIcons decode_window_icons(const std::vector<std::string>& pngs) {
+  WindowIcons icons;
   for (const std::string& png : pngs) {
     g_autoptr(GdkPixbufLoader) loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (!loader) continue;
@@ -13,11 +13,18 @@ void apply_default_window_icon(const std::vector<std::string>& pngs) {
                                             png.size(), nullptr) &&
                     gdk_pixbuf_loader_close(loader, nullptr);
     if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr) {
-      icons = g_list_append(icons, g_object_ref(pixbuf));
+      icons.emplace_back(GDK_PIXBUF(g_object_ref(pixbuf)));
     }
   }
-  if (icons) gtk_window_set_default_icon_list(icons);
-  g_list_free_full(icons, g_object_unref);
+  return icons;
+}
+
+void apply_default_window_icon(const WindowIcons& icons) {
+  if (icons.empty()) return;
+  GList* list = nullptr;
+  for (const auto& icon : icons) list = g_list_append(list, icon.get());
+  gtk_window_set_default_icon_list(list);  // takes its own references
+  g_list_free(list);
 }
 
 }  // namespace norvane::gtk
