@@ -1,8 +1,9 @@
 'use strict';
 // Real-window benchmark: the test variant of the program under Xvfb, with documents of
 // 100 KB, 230 KB, 1 MB and 10 MB of realistic Markdown. Prints, per size (medians):
-//   launch      process start to the first painted frame that shows the launch file, and to the
-//               first that shows the text area laid out with it; the page's load milestones
+//   launch      process start to the first painted frame that shows the launch file, to the
+//               first that shows the text area laid out with it and to the first whose preview
+//               holds the file's first screen; the page's load milestones
 //   open        a file opened in a running window: the call to the text in the editor, to the
 //               first preview frame painted, to the text area laid out and painted, to the whole
 //               preview built; the longest time the page's main thread was blocked meanwhile
