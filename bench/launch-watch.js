@@ -40,7 +40,7 @@ function launchWatch(base) {
           setTimeout(() => { watch.seen.editor = Date.now(); }, 0);
         }
         if (watch.editorIn && watch.previewIn) {
-          setTimeout(() => setTimeout(resolve, 0), 0);
+          setTimeout(resolve, 0);
           return;
         }
       }
