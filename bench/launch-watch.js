@@ -1,7 +1,8 @@
 'use strict';
 // In the page: checked at every frame, the first frame that shows the launch file (its name in
 // the status bar, its text in the editor) and the first one that shows the text area itself
-// laid out (it may stay out of the layout for the first frame); each time taken right after
+// laid out (it may stay out of the layout for the first frame) and the first one whose preview
+// holds the document's first screen; each time taken right after
 // that frame was painted; also the first frame of all (before the document, when the engine
 // painted the bare markup first) and whether the welcome text was ever in the editor.
 // The test variant puts it into the page at document start (the file named by
@@ -29,8 +30,17 @@ function launchWatch(base) {
             if (firstFrame) watch.seen.frame = watch.seen.painted;
           }, 0);
         }
-        if (watch.seen.text && e.getClientRects().length > 0) {
-          setTimeout(() => { watch.seen.editor = Date.now(); resolve(); }, 0);
+        const preview = document.getElementById('preview');
+        if (watch.seen.text && !watch.previewIn && preview && preview.firstElementChild) {
+          watch.previewIn = true;
+          setTimeout(() => { watch.seen.preview = Date.now(); }, 0);
+        }
+        if (watch.seen.text && !watch.editorIn && e.getClientRects().length > 0) {
+          watch.editorIn = true;
+          setTimeout(() => { watch.seen.editor = Date.now(); }, 0);
+        }
+        if (watch.editorIn && watch.previewIn) {
+          setTimeout(resolve, 0);
           return;
         }
       }

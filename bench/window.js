@@ -1,8 +1,9 @@
 'use strict';
 // Real-window benchmark: the test variant of the program under Xvfb, with documents of
 // 100 KB, 230 KB, 1 MB and 10 MB of realistic Markdown. Prints, per size (medians):
-//   launch      process start to the first painted frame that shows the launch file, and to the
-//               first that shows the text area laid out with it; the page's load milestones
+//   launch      process start to the first painted frame that shows the launch file, to the
+//               first that shows the text area laid out with it and to the first whose preview
+//               holds the file's first screen; the page's load milestones
 //   open        a file opened in a running window: the call to the text in the editor, to the
 //               first preview frame painted, to the text area laid out and painted, to the whole
 //               preview built; the longest time the page's main thread was blocked meanwhile
@@ -79,7 +80,7 @@ async function measureLaunch(file, bytes) {
       async () => (await program.control.evalRaw(LAUNCH_ON_SCREEN(path.basename(file)))).value, 180000);
     const since = (t) => (t > 0 ? t - start : NaN);
     return {
-      text: since(r.text), painted: since(r.painted), editor: since(r.editor), frame: r.late ? NaN : since(r.frame),
+      text: since(r.text), painted: since(r.painted), editor: since(r.editor), preview: since(r.preview), frame: r.late ? NaN : since(r.frame),
       welcome: r.welcome, late: r.late, bytes,
       navigation: since(r.navigation), response: since(r.response), domReady: since(r.domReady),
       loaded: since(r.loaded),
@@ -223,16 +224,18 @@ async function measureTyping(program, file) {
       `${launches.some((l) => l.late) ? ' (watched from after the page\'s scripts: a frame or more late)' : ''}`);
     console.log(`           page requested ${ms(pick(launches, 'navigation'))}, index.html in ${ms(pick(launches, 'response'))}, ` +
       `DOM ready ${ms(pick(launches, 'domReady'))}, loaded ${ms(pick(launches, 'loaded'))}, ` +
-      `text in editor ${ms(pick(launches, 'text'))}, text area laid out and painted ${ms(pick(launches, 'editor'))}`);
+      `text in editor ${ms(pick(launches, 'text'))}, text area laid out and painted ${ms(pick(launches, 'editor'))}, ` +
+      `preview's first screen painted ${ms(pick(launches, 'preview'))}`);
     // From the page's request on, without the swings of the host's own start.
     const afterRequest = (key) => launches.map((l) => l[key] - l.navigation);
     console.log(`           after the page request: document painted ${ms(median(afterRequest('painted')))}, ` +
-      `first frame painted ${ms(median(afterRequest('frame')))}`);
+      `first frame painted ${ms(median(afterRequest('frame')))}, preview's first screen painted ${ms(median(afterRequest('preview')))}`);
     if (process.env.VERBOSE === '1') {
       const each = (key) => launches.map((l) => l[key].toFixed(0)).join(', ');
-      console.log(`           runs: painted ${each('painted')}; text area ${each('editor')}; bare ${bare.map((b) => b.toFixed(0)).join(', ')}`);
+      console.log(`           runs: painted ${each('painted')}; text area ${each('editor')}; preview ${each('preview')}; bare ${bare.map((b) => b.toFixed(0)).join(', ')}`);
       const eachAfter = (key) => afterRequest(key).map((x) => (Number.isFinite(x) ? x.toFixed(0) : 'n/a')).join(', ');
-      console.log(`           each after the request: document painted ${eachAfter('painted')}; first frame ${eachAfter('frame')}`);
+      console.log(`           each after the request: document painted ${eachAfter('painted')}; first frame ${eachAfter('frame')}; ` +
+        `preview ${eachAfter('preview')}`);
     }
     if (LAUNCH_ONLY) continue;
     console.log(`  open     text in editor ${ms(pick(opens, 'text'))}, first preview painted ${ms(pick(opens, 'painted'))}, ` +

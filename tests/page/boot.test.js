@@ -385,16 +385,18 @@ function recordFrames(page) {
   });
 }
 
-test('a long start-up file shows its first screen in a plain copy first, then the text area takes over', async () => {
+test('a long start-up file shows its first screen in a plain copy first, the preview\'s first screen a frame later (at once in read mode), then the text area takes over', async () => {
   const long = Array.from({ length: 3000 }, (_, i) => (i % 40 === 0 ? `# 第 ${i} 节` : `第 ${i} 行 text`)).join('\n');
-  for (const [name, text, standIn] of [['long.md', long, true], ['short.md', '# 启动文件\n\n短文本', false]]) {
+  for (const [name, text, standIn, mode] of [['long.md', long, true, 'split'], ['long.md', long, true, 'read'],
+    ['short.md', '# 启动文件\n\n短文本', false, 'split']]) {
     const host = { startup: { launchFile: true }, files: { [`/notes/${name}`]: text } };
-    await withPage({ host, beforeLoad: recordFrames }, async ({ page, host: fake }) => {
+    await withPage({ host, beforeLoad: recordFrames, storage: { 'md-editor-mode': mode } }, async ({ page, host: fake }) => {
       await fake.send('open-external', `/notes/${name}`);
-      await page.waitForFunction(() => document.activeElement.id === 'editor');
+      await page.waitForFunction(() => state.tabs.length === 1);
       await page.evaluate(() => previewSettled());
       const seen = await page.evaluate(() => {
         const withText = window.__frames.filter((f) => f.value > 0);
+        const filled = withText.find((f) => f.blocks > 0);
         const whole = MD.render(document.getElementById('editor').value);
         const ed = document.getElementById('editor');
         const copy = document.getElementById('editor-first-screen');
@@ -403,20 +405,24 @@ test('a long start-up file shows its first screen in a plain copy first, then th
           value: ed.value, caret: [ed.selectionStart, ed.selectionEnd], editorShown: getComputedStyle(ed).display !== 'none',
           copy: copy ? [copy.hidden, copy.textContent] : null, previewExact: document.getElementById('preview').innerHTML === MD.render(ed.value),
           blocks: document.getElementById('preview').childElementCount,
-          // The first frame's preview: the whole render's first blocks, as much as fills the window.
-          firstPart: withText[0].html === null ? null
-            : [whole.startsWith(withText[0].html + '\n'), withText[0].html.length >= firstScreenPreviewChars()],
+          // The first filled preview: the whole render's first blocks, as much as fills the window.
+          firstPart: filled.html === null ? null
+            : [filled.blocks, whole.startsWith(filled.html + '\n'), filled.html.length >= firstScreenPreviewChars()],
+          filledAt: withText.indexOf(filled),
         };
       });
       assert.equal(seen.value, text);
       assert.deepEqual([seen.caret, seen.editorShown, seen.previewExact], [[0, 0], true, true]);
       assert.deepEqual(seen.copy, standIn ? [true, ''] : null);
       if (standIn) {
-        // The first frame with the text shows the copy of its first lines, the text area out of the
-        // layout, and the preview's first blocks only: the rest of the text is rendered after it.
-        assert.deepEqual([seen.first.editorShown, seen.first.rendering], [false, true]);
-        assert.ok(seen.first.blocks > 0 && seen.first.blocks < seen.blocks / 4, `${seen.first.blocks} of ${seen.blocks} blocks`);
-        assert.deepEqual(seen.firstPart, [true, true]);
+        // The first frame with the text shows the copy of its first lines and the text area out of
+        // the layout; beside the editor the preview, still empty, gets its first blocks only in the
+        // next frame, in read mode in that first frame: the rest of the text is rendered after it.
+        assert.deepEqual([seen.first.editorShown, seen.first.rendering, seen.filledAt], [false, true, mode === 'read' ? 0 : 1]);
+        if (mode !== 'read') assert.equal(seen.first.html, '');
+        const [blocks, ...firstPart] = seen.firstPart;
+        assert.ok(blocks > 0 && blocks < seen.blocks / 4, `${blocks} of ${seen.blocks} blocks`);
+        assert.deepEqual(firstPart, [true, true]);
         assert.ok(seen.first.copy.length > 100 && text.startsWith(seen.first.copy + '\n'), seen.first.copy.slice(-40));
       } else {
         assert.deepEqual([seen.first.editorShown, seen.first.copy, seen.first.rendering], [true, null, false]);
@@ -454,14 +460,17 @@ test('a start-up file for the long-document editor: its copy stands in, the view
     await fake.send('open-external', '/notes/long.md');
     await page.waitForFunction(() => state.tabs.length === 1 && editorView.hasFocus());
     await page.evaluate(() => previewSettled());
-    const blocks = await page.evaluate(() => [window.__frames[0].blocks, window.__blocksAtTake, previewEl.childElementCount]);
-    assert.ok(blocks[0] > 0 && blocks[0] === blocks[1] && blocks[2] > blocks[0] * 4, blocks.join());
+    // The preview, empty in the first frame, has its first screen in the next: put in before the
+    // view takes the text, and the rest waits for that.
+    const blocks = await page.evaluate(() => [window.__frames[0].blocks, window.__frames[1].blocks, window.__blocksAtTake,
+      previewEl.childElementCount]);
+    assert.ok(blocks[0] === 0 && blocks[1] > 0 && blocks[1] === blocks[2] && blocks[3] > blocks[1] * 4, blocks.join());
     const seen = await page.evaluate(() => ({
       first: window.__frames[0], large: editorView.large, same: editorView.value === editorView.cm.getValue(),
       caret: [editorView.selectionStart, editorView.selectionEnd], copyHidden: document.getElementById('editor-first-screen').hidden,
       viewShown: getComputedStyle(editorView.cm.getWrapperElement()).visibility === 'visible',
     }));
-    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true, blocks: blocks[0], library: false });
+    assert.deepEqual(seen.first, { made: false, viewText: 0, copy: true, blocks: 0, library: false });
     assert.deepEqual(seen, { ...seen, large: true, same: true, caret: [0, 0], copyHidden: true, viewShown: true });
     assert.equal(await page.evaluate(() => editorView.value), text);
   });

@@ -263,7 +263,7 @@ test('a long text loaded from its top shows its first screens at once and render
   });
 });
 
-test('a launch file of some hundred kilobytes renders only its first screens before its first frame and the rest after the editor took over; an edit before that renders the edited text; later loads of it render at once', async () => {
+test('a launch file of some hundred kilobytes renders only its first screens right after its first frame and the rest after the editor took over; an edit before that renders the edited text; later loads of it render at once', async () => {
   await withPanes(session.browser, {}, async ({ page }) => {
     const text = longDocument(600);
     const exact = { wrong: [], children: true, blocks: true, whole: true, outline: true, counts: true };
@@ -271,21 +271,33 @@ test('a launch file of some hundred kilobytes renders only its first screens bef
       const run = runSourceUpdate;
       let slices = 0;
       runSourceUpdate = (job, more) => (slices++, run(job, more));
+      const shown = previewEl.innerHTML;
       holdFirstScreen(true, true);
       setEditorText(t, '\n');
+      // Beside the editor the preview is left as it was for the first frame.
+      const untilFrame = [slices, previewEl.innerHTML === shown];
+      let firstPart = null;
+      afterFirstScreenFrame(() => { firstPart = [...previewEl.children]; });
+      await firstScreenReleased();
       runSourceUpdate = run;
       const reference = document.createElement('template');
       reference.innerHTML = MD.render(t);
-      const kids = [...previewEl.children];
-      const first = kids.length > 0 && kids.length < reference.content.children.length / 10 &&
-        kids.every((el, k) => el.isEqualNode(reference.content.children[k]));
-      runSourceUpdate = (job, more) => (slices++, run(job, more));
-      await firstScreenReleased();
-      return { first, slicesBeforeRelease: slices - 1, loading: previewSource.loading };
+      const first = firstPart.length > 0 && firstPart.length < reference.content.children.length / 10 &&
+        firstPart.every((el, k) => el.isEqualNode(reference.content.children[k]));
+      return { untilFrame, first, slicesBeforeRelease: slices, loading: previewSource.loading };
     }, text);
 
-    assert.deepEqual(await load(), { first: true, slicesBeforeRelease: 0, loading: true });
+    assert.deepEqual(await load(), { untilFrame: [0, true], first: true, slicesBeforeRelease: 1, loading: true });
     await page.evaluate(() => previewSettled());
+    assert.deepEqual(await compareWithWholeRender(page), exact);
+
+    // The copy let go before its frame (a click on it, the wheel): the preview comes all the same.
+    await page.evaluate(async (t) => {
+      holdFirstScreen(true, true);
+      setEditorText(t, '\n');
+      releaseFirstScreen();
+      await previewSettled();
+    }, longDocument(600, 'Clicked'));
     assert.deepEqual(await compareWithWholeRender(page), exact);
     assert.equal(await page.evaluate(() => previewWindowed()), false);
 

@@ -173,8 +173,26 @@ function renderInSlices() {
 // edit, another text loaded or a render of the whole meanwhile starts over from nothing rendered.
 function renderFirstScreensNow() {
   cancelPendingRender();
-  const text = editorView.value;
   previewSource.now = null;
+  // The launch file's first frame beside the editor shows the editor's text and the status bar; the
+  // preview, still empty, gets its first screen in the frame after. Laid out cold (each font's
+  // first use, tables), that first screen would hold the document's frame back by tens of ms.
+  // Read mode shows nothing but the preview: there it comes in the first frame.
+  if (firstScreenAtStartUp() && state.mode !== 'read') {
+    const waiting = {};
+    restAfterFirstScreen = waiting;
+    previewSource.loading = true;
+    afterFirstScreenFrame(() => {
+      if (restAfterFirstScreen === waiting) renderFirstScreens();
+    });
+    return;
+  }
+  renderFirstScreens();
+}
+
+function renderFirstScreens() {
+  restAfterFirstScreen = null;
+  const text = editorView.value;
   const first = previewFillFirst();
   let job = null;
   try {

@@ -10,8 +10,9 @@
 // its lines only then too: all that kept a launch file's first frame back by 40 to 100 ms. From
 // that frame on it builds the text's lines in short tasks, and takes over once it holds them all
 // (a task of its own for a long text). The preview likewise puts in only its first screen before
-// that frame and the rest in parts after it. A key, a click or the wheel meanwhile brings the
-// editor back at once.
+// that frame and the rest in parts after it; at start-up beside the editor, even that first
+// screen only right after the frame (20-workspace.js). A key, a click or the wheel meanwhile
+// brings the editor back at once.
 const FIRST_SCREEN_FROM_CHARS = 20000; // shorter texts lay out within a frame or two
 const FIRST_SCREEN_MAX_CHARS = 16000;
 
@@ -79,12 +80,30 @@ function standInForEditor(text) {
   }
   showFirstScreenCopy(text);
   firstScreen.atStartUp = atStartUp;
-  const hold = {};
+  const hold = { afterFrame: [] };
   firstScreen.hold = hold;
   firstScreen.released = new Promise((resolve) => {
-    requestAnimationFrame(() => setTimeout(() => handOverFirstScreen(hold, resolve), 0));
+    const afterFrame = () => {
+      const work = hold.afterFrame.splice(0);
+      for (const w of work) w();
+      // What that work put in (the preview's first screen, laid out cold) gets a frame of its own:
+      // with the editor's taking over in the same frame it came tens of ms later.
+      if (work.length > 0 && firstScreen.hold === hold && firstScreen.held) {
+        requestAnimationFrame(() => setTimeout(afterFrame, 0));
+        return;
+      }
+      handOverFirstScreen(hold, resolve);
+    };
+    requestAnimationFrame(() => setTimeout(afterFrame, 0));
   });
   return true;
+}
+
+// Runs `work` in the task right after the stand-in's frame, before the editor takes over (the
+// stand-in still held then, unless a key, a click or the wheel took it away meanwhile); the editor
+// takes over a frame later.
+function afterFirstScreenFrame(work) {
+  firstScreen.hold.afterFrame.push(work);
 }
 
 // After the stand-in's frame: the long-document editor builds the held text's lines a part at a
