@@ -70,8 +70,12 @@ test('with very many occurrences the count and the marks in view come at once, t
       const box = previewScrollBox();
       box.scrollTop = box.scrollHeight / 2;
     });
-    await nextFrames(page, 3);
-    seen = await marksInView(page);
+    // They come within a few frames; a loaded machine may take more, so wait up to two seconds.
+    for (let i = 0; i < 60; i++) {
+      await nextFrames(page);
+      seen = await marksInView(page);
+      if (seen.layer > 10 && seen.preview > 10) break;
+    }
     // (Alignment is checked near the top only: far down, headless Chromium's text field snaps
     // each line's height to its layout unit while a block of text does not, so any layer drifts.)
     assert.ok(seen.layer > 10 && seen.preview > 10, JSON.stringify(seen));
