@@ -26,20 +26,6 @@ Pattern configured(const std::string& family) {
   return p;
 }
 
-// True when the configured pattern `asked` binds `other` to the family asked for strongly (as
-// the configuration binds metric-compatible fonts to the families they stand in for), rather
-// than as a mere fallback.
-bool strongly_bound(const FcPattern* asked, const char* other) {
-  FcValue value;
-  FcValueBinding binding;
-  for (int i = 0; FcPatternGetWithBinding(asked, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
-    if (value.type == FcTypeString && binding != FcValueBindingWeak && g_ascii_strcasecmp(text(value.u.s), other) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // fontconfig's own generic names, which the engine takes whatever fontconfig answers for.
 bool generic(const std::string& family) {
   for (const char* name : {"sans", "sans serif", "sans-serif", "serif", "mono", "monospace", "cursive", "fantasy"}) {
@@ -48,14 +34,18 @@ bool generic(const std::string& family) {
   return false;
 }
 
-// True when the configured pattern `asked` puts `other` in place of `family` or ahead of it: the
-// fonts a configuration prefers for a name (as it prefers Cantarell for `system-ui`) are taken
-// for it; the fallbacks it appends after the name are not.
-bool preferred(const FcPattern* asked, const std::string& family, const char* other) {
-  FcChar8* name = nullptr;
-  for (int i = 0; FcPatternGetString(asked, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (g_ascii_strcasecmp(text(name), other) == 0) return true;
-    if (g_ascii_strcasecmp(text(name), family.c_str()) == 0) return false;
+// True when the configured pattern `asked` for `family` takes the font family `other` for it: the
+// name itself, a font the configuration puts in its place or ahead of it (as it prefers Cantarell
+// for `system-ui`), or one it binds to it strongly (as it binds metric-compatible fonts to the
+// families they stand in for); not a fallback it merely appends after the name.
+bool stands_for(const FcPattern* asked, const std::string& family, const char* other) {
+  FcValue value;
+  FcValueBinding binding;
+  bool ahead = true;
+  for (int i = 0; FcPatternGetWithBinding(asked, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+    if (value.type != FcTypeString) continue;
+    if (g_ascii_strcasecmp(text(value.u.s), other) == 0 && (ahead || binding != FcValueBindingWeak)) return true;
+    if (g_ascii_strcasecmp(text(value.u.s), family.c_str()) == 0) ahead = false;
   }
   return false;
 }
@@ -63,18 +53,12 @@ bool preferred(const FcPattern* asked, const std::string& family, const char* ot
 bool installed(const std::string& family) {
   if (generic(family)) return true;
   const Pattern asked = configured(family);
-  FcChar8* first = nullptr;
-  if (FcPatternGetString(asked.get(), FC_FAMILY, 0, &first) != FcResultMatch) return false;
-  const std::string wanted = text(first);
   FcResult result;
   const Pattern found(FcFontMatch(nullptr, asked.get(), &result));
   if (!found) return false;
   FcChar8* name = nullptr;
   for (int i = 0; FcPatternGetString(found.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (g_ascii_strcasecmp(text(name), wanted.c_str()) == 0 || preferred(asked.get(), family, text(name)) ||
-        strongly_bound(asked.get(), text(name))) {
-      return true;
-    }
+    if (stands_for(asked.get(), family, text(name))) return true;
   }
   return false;
 }
